@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+// The face every family configuration dialog shows to the wizard. The wizard
+// never sees the dialog class itself: it asks GetErrorText, runs the dialog,
+// reads GetResult and always ends with Release.
+class I_Kestra
+{
+public:
+    // Destroys the whole dialog object.
+    virtual void Release() = 0;
+    // With bShowDialog: runs the dialog modally and answers whether it ended
+    // with OK. Without: answers whether the request passed its checks.
+    virtual bool Run(bool bShowDialog) = 0;
+    // Copies the configuration words out; false when nCount is too small.
+    virtual bool GetConfigs(quint32* pConfigs, int nCount) = 0;
+    // The last error or validation message; empty when there is none.
+    virtual const QString& GetErrorText() const = 0;
+    // 0 OK (form produced), 1 cancelled, 2 "Back".
+    virtual int GetResult() const = 0;
+
+protected:
+    virtual ~I_Kestra() = default;
+};
