@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QByteArray>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+// Runs one console program (the archiver) as a child and collects what it
+// writes. The program gets its arguments as a list, never through a shell or
+// a parsed command line, so no path can change what is run. Standard output
+// and standard error share one stream; standard input is the null device, so
+// a child that would prompt (7zr asking for a password) sees end of input
+// instead of blocking.
+//
+// One object serves one child: Start once, ReadAll once, then ask ExitCode.
+// Destroying the object while the child still runs kills and reaps it.
+class C_ChildProcess
+{
+public:
+    static constexpr int kDefaultTimeoutMs = 10 * 60 * 1000;
+
+    C_ChildProcess();
+    ~C_ChildProcess();
+    C_ChildProcess(const C_ChildProcess&) = delete;
+    C_ChildProcess& operator=(const C_ChildProcess&) = delete;
+
+    // Starts program with arguments. False when it could not be started
+    // (missing, not executable) or when this object already started a child.
+    // The arguments are never logged: they may hold a password.
+    bool Start(const QString& program, const QStringList& arguments);
+
+    // Appends every byte the child writes to output, byte for byte, until the
+    // child ends. True when it ended on its own within timeoutMs; false when
+    // it was never started or timed out (the child is then killed; output
+    // keeps what was read before).
+    bool ReadAll(QByteArray& output, int timeoutMs = kDefaultTimeoutMs);
+
+    // Valid after ReadAll returned true.
+    int ExitCode() const;
+    // True when the child ended by returning from main (not by a signal, not
+    // killed for the time-out).
+    bool ExitedNormally() const;
+    // True when the last ReadAll gave up because of its time-out.
+    bool TimedOut() const { return m_bTimedOut; }
+
+private:
+    void KillAndReap();
+
+    std::unique_ptr<QProcess> m_pProcess;
+    bool m_bStarted = false;
+    bool m_bFinished = false;
+    bool m_bTimedOut = false;
+};
