@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+// A binding between one dialog control, a member of the dialog that the
+// data exchange fills from that control, and a bit field of a configuration
+// word. A family dialog keeps its bindings in one ordered list and works
+// through this interface only. Bindings never own the members or words they
+// point at: those belong to the dialog.
+class I_VarControl
+{
+public:
+    enum VarType
+    {
+        VarTypeCheck = 0,   // check box  <-> int member
+        VarTypeCombo = 1,   // drop-down list text <-> text member
+        VarTypeString = 2,  // edit text <-> text member
+        VarTypeRadio = 3,   // radio group index <-> int member
+    };
+
+    virtual ~I_VarControl() = default;
+
+    virtual unsigned int GetControlId() const = 0;
+    virtual int GetVarType() const = 0;
+    // The int member (check box, radio group); null for the text kinds.
+    virtual int* GetIntMember() const = 0;
+    // The text member (combo box, text edit); null for the int kinds.
+    virtual QString* GetStringMember() const = 0;
+    // Writes the member into its field of the word; false leaves the word.
+    virtual bool MemberToConfig() = 0;
+    // Sets the member from its field of the word; false leaves the member.
+    virtual bool ConfigToMember() = 0;
+    // Sets the member from the profile file (section "GenformWizard").
+    virtual bool LoadProfile() = 0;
+    // Writes the member to the profile file; a binding without a profile
+    // location writes nothing.
+    virtual bool SaveProfile() = 0;
+};
+
+// Holds what every binding has: the control, its kind and the member it
+// fills. The conversions are left to the kinds.
+class C_VarControlBase : public I_VarControl
+{
+public:
+    unsigned int GetControlId() const override { return m_nControlId; }
+    int GetVarType() const override { return m_nVarType; }
+    int* GetIntMember() const override { return m_pIntMember; }
+    QString* GetStringMember() const override { return m_pStringMember; }
+
+protected:
+    C_VarControlBase(unsigned int nControlId, int nVarType, int* pIntMember, QString* pStringMember)
+        : m_nControlId(nControlId), m_nVarType(nVarType),
+          m_pIntMember(pIntMember), m_pStringMember(pStringMember)
+    {
+    }
+
+private:
+    unsigned int m_nControlId;
+    int m_nVarType;
+    int* m_pIntMember;
+    QString* m_pStringMember;
+};
+
+// The section of the profile file that the configuration-only run uses.
+inline const QString& VarProfileSection()
+{
+    static const QString strSection = QStringLiteral("GenformWizard");
+    return strSection;
+}
+
+// Position of the lowest set bit of a (nonzero) mask, and its number of set
+// bits: the field of a binding is (word & mask) >> shift.
+int MaskShift(quint32 dwMask);
+int MaskBitCount(quint32 dwMask);
