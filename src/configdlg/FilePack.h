@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class QTemporaryDir;
+struct RomImage;
+
+// The staging list of one OK flow: images are copied into a private
+// temporary folder under their own file names and then packed into one 7z
+// archive. The pack owns its copies: the destructor removes them and the
+// folder, whatever the outcome.
+class C_FilePack
+{
+public:
+    C_FilePack();
+    ~C_FilePack();
+    C_FilePack(const C_FilePack&) = delete;
+    C_FilePack& operator=(const C_FilePack&) = delete;
+
+    // Stages a copy of image's data under image's file name. A name already
+    // staged gets "(label)" inserted before its extension, repeatedly, until
+    // it is unique: app.bin, app(LDROM).bin, app(LDROM)(LDROM).bin. On false
+    // GetErrorText says why.
+    bool AddImage(const RomImage& image, const QString& label);
+
+    // Packs every staged file into archivePath with the archiver. Failures
+    // are logged, not shown.
+    bool Pack(const QString& archivePath);
+
+    // Message of the last failed AddImage; empty when there is none.
+    const QString& GetErrorText() const { return m_strErrorText; }
+
+    // Full paths of the staged copies, in the order they were added.
+    const QStringList& GetStagedFiles() const { return m_listStagedFiles; }
+
+    // The private staging folder; empty until the first AddImage.
+    QString GetTempFolder() const;
+
+private:
+    bool EnsureTempFolder();
+
+    QString m_strErrorText;
+    std::unique_ptr<QTemporaryDir> m_pTempFolder;
+    QStringList m_listStagedFiles;
+};
