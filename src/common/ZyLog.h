@@ -1,0 +1,91 @@
+#pragma once
+// Levelled diagnostic logger. Silent unless "ZyLog.ini" in the module folder
+// has a section named after the module; then lines go to a log file, the
+// console (standard error here) and/or the debugger channel.
+
+#include <QString>
+
+#include <memory>
+#include <mutex>
+
+enum ZyLogLevel {
+    ZYLOG_FETAL = 0,
+    ZYLOG_ERROR = 1,
+    ZYLOG_WARNING = 2,
+    ZYLOG_INFO = 3,
+    ZYLOG_DEBUG = 4,
+    ZYLOG_TRACE = 5
+};
+
+// Output bits of the "Type" key.
+enum ZyLogOutput {
+    ZYLOG_OUT_FILE = 1,
+    ZYLOG_OUT_CONSOLE = 2,
+    ZYLOG_OUT_DEBUGGER = 4
+};
+
+class I_ZyLog {
+public:
+    virtual ~I_ZyLog();
+    // Callers format the message themselves; the logger adds the time stamp,
+    // the level prefix and, for LogAt, "(source:line)".
+    virtual void Log(const QString& message, int level) = 0;
+    virtual void LogAt(const QString& message, int level, const char* source, int line) = 0;
+    // Sends a finished line (with its line end) to the enabled outputs.
+    virtual void WriteLine(const QString& line) = 0;
+    // Reads "ZyLog.ini"; 1 when logging is enabled, else 0.
+    virtual int Configure() = 0;
+};
+
+class C_ZyLogger : public I_ZyLog {
+public:
+    // Module folder and section from ModuleFolder() / ModuleName().
+    C_ZyLogger();
+    // Explicit folder (where "ZyLog.ini" and the log file lie) and section name.
+    C_ZyLogger(const QString& moduleFolder, const QString& sectionName);
+    ~C_ZyLogger() override;
+
+    void Log(const QString& message, int level) override;
+    void LogAt(const QString& message, int level, const char* source, int line) override;
+    void WriteLine(const QString& line) override;
+    int Configure() override;
+
+    int Level() const { return m_nLevel; }
+    int Type() const { return m_nType; }
+    bool IsEnabled() const { return m_bEnabled; }
+    const QString& LogFilePath() const { return m_strLogFile; }
+
+    // "FETAL" ... "TRACE" for 0..5, otherwise "Lv<n>".
+    static QString LevelName(int level);
+
+protected:
+    // Output channels; virtual so a test can capture them.
+    virtual void WriteConsole(const QString& line);   // standard error
+    virtual void WriteDebugger(const QString& line);  // syslog at LOG_DEBUG on Linux
+
+private:
+    void Emit(const QString& message, int level, const char* source, int line);
+    void AppendToLogFile(const QString& line);
+
+    QString m_strFolder;
+    QString m_strSection;
+    int m_nLevel = ZYLOG_WARNING;
+    int m_nType = ZYLOG_OUT_CONSOLE;
+    QString m_strLogFile;
+    QString m_strBuffer;  // reused for every line, guarded by m_mutex
+    std::timed_mutex m_mutex;
+    bool m_bConfigured = false;
+    bool m_bEnabled = false;
+    bool m_bExplicitFolder = false;
+};
+
+// The module's shared logger, created on first use and kept until exit.
+I_ZyLog& ZyLog();
+std::shared_ptr<I_ZyLog> ZyLogShared();
+
+// Test-only: drops the shared logger, so the next message creates a new one
+// that reads "ZyLog.ini" again (SetModuleFolderForTesting calls it).
+// Production never calls it.
+void ResetZyLogForTesting();
+
+#define ZYLOG_AT(level, source, message) ZyLog().LogAt((message), (level), (source), __LINE__)
