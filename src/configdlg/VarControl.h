@@ -62,12 +62,33 @@ private:
     QString* m_pStringMember;
 };
 
-// The section of the profile file that the configuration-only run uses.
-inline const QString& VarProfileSection()
+// Where a binding keeps its member in profile mode: a key of section
+// "GenformWizard" of a profile file. A request-mode binding has an empty
+// location: it reads nothing and writes nothing.
+class C_VarProfileLocation
 {
-    static const QString strSection = QStringLiteral("GenformWizard");
-    return strSection;
-}
+public:
+    C_VarProfileLocation() = default;
+    C_VarProfileLocation(const QString& strFile, const QString& strKey);
+
+    bool IsSet() const { return !m_strFile.isEmpty(); }
+    const QString& File() const { return m_strFile; }
+    const QString& Section() const { return m_strSection; }
+    const QString& Key() const { return m_strKey; }
+
+    // The leading integer of the value; nDefault when it is missing.
+    int ReadInt(int nDefault) const;
+    // The value cut to 255 characters; strDefault when it is missing.
+    QString ReadText(const QString& strDefault) const;
+    // The member as signed decimal text.
+    void WriteInt(int nValue) const;
+    void WriteText(const QString& strValue) const;
+
+private:
+    QString m_strFile;
+    QString m_strSection;
+    QString m_strKey;
+};
 
 // Position of the lowest set bit of a (nonzero) mask, and its number of set
 // bits: the field of a binding is (word & mask) >> shift.

@@ -1,0 +1,46 @@
+#include "VarCheck.h"
+
+C_VarCheck::C_VarCheck(unsigned int nControlId, int* pMember, quint32* pConfig, quint32 dwMask, bool bInvert)
+    : C_VarControlBase(nControlId, VarTypeCheck, pMember, nullptr),
+      m_pConfig(pConfig), m_dwMask(dwMask), m_bInvert(bInvert)
+{
+}
+
+C_VarCheck::C_VarCheck(unsigned int nControlId, int* pMember, quint32* pConfig, quint32 dwMask,
+                       const QString& strProfile, const QString& strKey, bool bInvert)
+    : C_VarControlBase(nControlId, VarTypeCheck, pMember, nullptr),
+      m_pConfig(pConfig), m_dwMask(dwMask), m_bInvert(bInvert), m_profile(strProfile, strKey)
+{
+    LoadProfile();
+}
+
+bool C_VarCheck::MemberToConfig()
+{
+    const bool bOn = (*GetIntMember() != 0) != m_bInvert;
+    if (bOn)
+        *m_pConfig |= m_dwMask;
+    else
+        *m_pConfig &= ~m_dwMask;
+    return true;
+}
+
+bool C_VarCheck::ConfigToMember()
+{
+    const bool bSet = (*m_pConfig & m_dwMask) != 0;
+    *GetIntMember() = (bSet != m_bInvert) ? 1 : 0;
+    return true;
+}
+
+bool C_VarCheck::LoadProfile()
+{
+    if (m_profile.IsSet())
+        *GetIntMember() = m_profile.ReadInt(m_nDefault);
+    return true;
+}
+
+bool C_VarCheck::SaveProfile()
+{
+    if (m_profile.IsSet())
+        m_profile.WriteInt(*GetIntMember());
+    return true;
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "VarControl.h"
+
+#include <QStringList>
+
+// A drop-down list whose selected text stands for its index in the item
+// texts; the index is stored in the mask bits, shifted to the mask's lowest bit.
+class C_VarCombo : public C_VarControlBase
+{
+public:
+    // Request mode: sets the member from the word at once.
+    C_VarCombo(unsigned int nControlId, QString* pMember, const QStringList& items,
+               quint32* pConfig, quint32 dwMask);
+    // Profile mode: sets the member from key of section "GenformWizard" of
+    // the profile file at once, strDefault when it is missing.
+    C_VarCombo(unsigned int nControlId, QString* pMember, const QStringList& items,
+               quint32* pConfig, quint32 dwMask,
+               const QString& strProfile, const QString& strKey, const QString& strDefault);
+
+    // False, word unchanged, when the member is not one of the items.
+    bool MemberToConfig() override;
+    // False, member unchanged, when the field holds no item's index.
+    bool ConfigToMember() override;
+    bool LoadProfile() override;
+    bool SaveProfile() override;
+
+private:
+    QStringList m_items;
+    quint32* m_pConfig;
+    quint32 m_dwMask;
+    int m_nShift;
+    C_VarProfileLocation m_profile;
+    QString m_strDefault;
+};

@@ -1,0 +1,56 @@
+#include "VarControl.h"
+
+#include "IniProfile.h"
+
+namespace
+{
+// The profile text buffer of the configuration-only run: 255 characters and
+// the terminator.
+constexpr int kProfileTextChars = 256;
+} // namespace
+
+int MaskShift(quint32 dwMask)
+{
+    if (dwMask == 0)
+        return 0;
+    int nShift = 0;
+    while ((dwMask & 1u) == 0)
+    {
+        dwMask >>= 1;
+        ++nShift;
+    }
+    return nShift;
+}
+
+int MaskBitCount(quint32 dwMask)
+{
+    int nBits = 0;
+    for (; dwMask != 0; dwMask &= dwMask - 1)
+        ++nBits;
+    return nBits;
+}
+
+C_VarProfileLocation::C_VarProfileLocation(const QString& strFile, const QString& strKey)
+    : m_strFile(strFile), m_strSection(QStringLiteral("GenformWizard")), m_strKey(strKey)
+{
+}
+
+int C_VarProfileLocation::ReadInt(int nDefault) const
+{
+    return ProfileGetInt(m_strSection, m_strKey, nDefault, m_strFile);
+}
+
+QString C_VarProfileLocation::ReadText(const QString& strDefault) const
+{
+    return ProfileGetString(m_strSection, m_strKey, strDefault, m_strFile, kProfileTextChars);
+}
+
+void C_VarProfileLocation::WriteInt(int nValue) const
+{
+    ProfileWriteString(m_strSection, m_strKey, QString::number(nValue), m_strFile);
+}
+
+void C_VarProfileLocation::WriteText(const QString& strValue) const
+{
+    ProfileWriteString(m_strSection, m_strKey, strValue, m_strFile);
+}

@@ -1,0 +1,47 @@
+#include "VarString.h"
+
+C_VarString::C_VarString(unsigned int nControlId, QString* pMember, quint32* pConfig)
+    : C_VarControlBase(nControlId, VarTypeString, nullptr, pMember), m_pConfig(pConfig)
+{
+}
+
+C_VarString::C_VarString(unsigned int nControlId, QString* pMember, quint32* pConfig,
+                         const QString& strProfile, const QString& strKey, const QString& strDefault)
+    : C_VarControlBase(nControlId, VarTypeString, nullptr, pMember), m_pConfig(pConfig),
+      m_profile(strProfile, strKey), m_strDefault(strDefault)
+{
+}
+
+void C_VarString::SetConverters(VarToWordConverter toWord, VarToTextConverter toText)
+{
+    m_toWord = std::move(toWord);
+    m_toText = std::move(toText);
+}
+
+bool C_VarString::MemberToConfig()
+{
+    if (m_toWord && m_pConfig != nullptr)
+        *m_pConfig = m_toWord(*GetStringMember(), *m_pConfig);
+    return true;
+}
+
+bool C_VarString::ConfigToMember()
+{
+    if (m_toText && m_pConfig != nullptr)
+        *GetStringMember() = m_toText(*m_pConfig);
+    return true;
+}
+
+bool C_VarString::LoadProfile()
+{
+    if (m_profile.IsSet())
+        *GetStringMember() = m_profile.ReadText(m_strDefault);
+    return true;
+}
+
+bool C_VarString::SaveProfile()
+{
+    if (m_profile.IsSet())
+        m_profile.WriteText(*GetStringMember());
+    return true;
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "VarControl.h"
+
+#include <functional>
+
+// Text to word: takes the member's text and the current word, gives the new word.
+using VarToWordConverter = std::function<quint32(const QString& strText, quint32 dwWord)>;
+// Word to text.
+using VarToTextConverter = std::function<QString(quint32 dwWord)>;
+
+// An edit's text. With converters it also moves to and from a configuration
+// word; without them it only takes part in data exchange and the profile.
+class C_VarString : public C_VarControlBase
+{
+public:
+    // Request mode; pConfig may be null when the text has no word.
+    C_VarString(unsigned int nControlId, QString* pMember, quint32* pConfig);
+    // Profile mode (section "GenformWizard"); does not read the profile itself.
+    C_VarString(unsigned int nControlId, QString* pMember, quint32* pConfig,
+                const QString& strProfile, const QString& strKey, const QString& strDefault);
+
+    // An empty function removes that converter.
+    void SetConverters(VarToWordConverter toWord, VarToTextConverter toText);
+
+    bool MemberToConfig() override;
+    bool ConfigToMember() override;
+    bool LoadProfile() override;
+    bool SaveProfile() override;
+
+private:
+    quint32* m_pConfig;
+    VarToWordConverter m_toWord;
+    VarToTextConverter m_toText;
+    C_VarProfileLocation m_profile;
+    QString m_strDefault;
+};
