@@ -1,0 +1,37 @@
+#pragma once
+// Engine of the current container format: "WENC", checked records (source
+// name, password count, passwords, plain size), then the data. Files of the
+// older format named "*.wif" are handed to an embedded older engine.
+
+#include "EncryptPC1.h"
+
+class C_EncryptNewPC1 : public C_EncryptPC1 {
+public:
+    C_EncryptNewPC1();
+    explicit C_EncryptNewPC1(const QByteArray& engineKey);
+    ~C_EncryptNewPC1() override;
+
+    bool QueryFile(const QString& path, quint16* count, int* listSize) override;
+    int DecryptFile(const QString& source, QString& destination,
+                    const char* password, I_CipherProgress* progress) override;
+
+    bool ReadHeader(QFile& file) override;
+    bool WriteHeader(QFile& file) override;
+    void WriteCount(QFile& file, quint16 count) override;
+    void WriteString(QFile& file, const QByteArray& password) override;
+    void MakeOutputPath(const QString& source, const QString& wanted, QString* out) override;
+
+    // Record tags of the header.
+    enum : quint16 {
+        TAG_SOURCE_NAME = 0x0100,
+        TAG_PLAIN_SIZE = 0x0101,
+        TAG_PASSWORD_COUNT = 0x0200,
+        TAG_PASSWORD = 0x0201,
+    };
+
+private:
+    void WriteRecordHead(QFile& file, quint16 tag, quint32 length);
+    static bool IsOlderFormatName(const QString& path);
+
+    C_EncryptPC1 m_older;
+};
