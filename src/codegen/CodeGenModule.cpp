@@ -1,0 +1,185 @@
+#include "CodeGenModule.h"
+
+#include "TemplateTags.h"
+
+#include <QByteArrayView>
+#include <QSaveFile>
+#include <QStringDecoder>
+#include <QStringList>
+
+#include <kainjow/mustache.hpp>
+
+#include <algorithm>
+#include <regex>
+
+namespace mustache = kainjow::mustache;
+
+namespace {
+
+// The parser reports byte offsets ("Unclosed section \"X\" at 42"); authors
+// need lines.
+QString DescribeSyntaxError(const std::string& strMessage, const std::string& strTemplate)
+{
+    static const std::regex reOffset("^(.*) at ([0-9]+)$");
+    std::smatch match;
+    if (!std::regex_match(strMessage, match, reOffset))
+        return QString::fromStdString(strMessage);
+    const auto nOffset = static_cast<std::size_t>(std::stoull(match[2].str()));
+    return QStringLiteral("%1 at line %2")
+        .arg(QString::fromStdString(match[1].str()))
+        .arg(LineOfOffset(strTemplate, nOffset));
+}
+
+bool IsUtf8(const std::string& strText)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString strDecoded = decoder(QByteArrayView(strText.data(), static_cast<qsizetype>(strText.size())));
+    Q_UNUSED(strDecoded);
+    return !decoder.hasError();
+}
+
+// An empty value is false, so that {{#T.Key}}..{{/T.Key}} shows only when the
+// value is set and {{^T.Key}}..{{/T.Key}} only when it is empty.
+mustache::data ValueData(const QString& strValue)
+{
+    if (strValue.isEmpty())
+        return mustache::data(mustache::data::type::bool_false);
+    return mustache::data(strValue.toStdString());
+}
+
+} // namespace
+
+void C_CodeGenModule::Release()
+{
+    delete this;
+}
+
+I_CodeGenTable* C_CodeGenModule::NewTable()
+{
+    try {
+        m_tables.push_back(std::make_unique<C_CodeGenTable>());
+        return m_tables.back().get();
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+void C_CodeGenModule::AddTable(const char16_t* name, I_CodeGenTable* table)
+{
+    if (!name || !table)
+        return;
+    const auto owned = std::find_if(m_tables.begin(), m_tables.end(),
+                                    [table](const auto& p) { return p.get() == table; });
+    if (owned == m_tables.end())
+        return;
+    m_named[QString::fromUtf16(name)] = owned->get();
+}
+
+int C_CodeGenModule::Render(const char* templateText, const char16_t* outputPath, const char16_t* templateName)
+{
+    m_strError.clear();
+    m_strTemplateName = templateName && *templateName ? QString::fromUtf16(templateName) : QStringLiteral("template");
+    try {
+        if (!templateText)
+            return Fail(QStringLiteral("no template text"));
+        if (!outputPath || !*outputPath)
+            return Fail(QStringLiteral("no output path"));
+        std::string strOutput;
+        if (!RenderToText(templateText, strOutput))
+            return 0;
+        return WriteWhole(QString::fromUtf16(outputPath), strOutput) ? 1 : 0;
+    } catch (const std::exception& e) {
+        return Fail(QStringLiteral("internal error: %1").arg(QString::fromLocal8Bit(e.what())));
+    } catch (...) {
+        return Fail(QStringLiteral("internal error"));
+    }
+}
+
+const char16_t* C_CodeGenModule::GetErrorText()
+{
+    return reinterpret_cast<const char16_t*>(m_strError.utf16());
+}
+
+bool C_CodeGenModule::RenderToText(const std::string& strTemplate, std::string& strOutput)
+{
+    if (!IsUtf8(strTemplate))
+        return Fail(QStringLiteral("the template is not UTF-8 text"));
+    mustache::mustache tmpl(strTemplate);
+    if (!tmpl.is_valid())
+        return Fail(QStringLiteral("syntax error: %1").arg(DescribeSyntaxError(tmpl.error_message(), strTemplate)));
+    // The renderer shows a name it cannot resolve as nothing; a form with a
+    // silently empty field must not leave here.
+    if (!CheckNames(strTemplate))
+        return false;
+
+    mustache::data root(mustache::data::type::object);
+    for (const auto& [strName, pTable] : m_named) {
+        mustache::data table(mustache::data::type::object);
+        for (auto it = pTable->Values().constBegin(); it != pTable->Values().constEnd(); ++it)
+            table.set(it.key().toStdString(), ValueData(it.value()));
+        root.set(strName.toStdString(), table);
+    }
+    // Forms are plain text: values appear exactly as typed.
+    tmpl.set_custom_escape([](const std::string& s) { return s; });
+    tmpl.render(root, [&strOutput](const std::string& s) { strOutput += s; });
+    if (!tmpl.is_valid())
+        return Fail(QStringLiteral("render error: %1").arg(QString::fromStdString(tmpl.error_message())));
+    return true;
+}
+
+// Every name must be Table.Key of an added table; partials have nothing to
+// come from.
+bool C_CodeGenModule::CheckNames(const std::string& strTemplate)
+{
+    QStringList unknown;
+    QStringList other;
+    for (const TemplateTag& tag : ScanTemplateTags(strTemplate)) {
+        const QString strName = QString::fromStdString(tag.name);
+        const QString strWhere = QStringLiteral(" (line %1)").arg(tag.nLine);
+        if (tag.kind == TemplateTag::Partial) {
+            other << QStringLiteral("partial %1 is not supported").arg(strName) + strWhere;
+            continue;
+        }
+        if (strName.isEmpty()) {
+            other << QStringLiteral("empty tag") + strWhere;
+            continue;
+        }
+        const QStringList parts = strName.split(QLatin1Char('.'));
+        const auto table = parts.size() == 2 ? m_named.find(parts[0]) : m_named.end();
+        if (table == m_named.end() || !table->second->Lookup(parts[1], nullptr))
+            unknown << strName + strWhere;
+    }
+    if (!unknown.isEmpty())
+        other.prepend((unknown.size() == 1 ? QStringLiteral("unknown value ") : QStringLiteral("unknown values "))
+                      + unknown.join(QStringLiteral(", ")));
+    return other.isEmpty() || Fail(other.join(QStringLiteral("; ")));
+}
+
+// QSaveFile writes beside the target and renames over it on commit, so the
+// form is either complete or untouched.
+bool C_CodeGenModule::WriteWhole(const QString& strPath, const std::string& strOutput)
+{
+    QSaveFile file(strPath);
+    if (!file.open(QIODevice::WriteOnly))
+        return Fail(QStringLiteral("cannot write %1: %2").arg(strPath, file.errorString()));
+    const auto nSize = static_cast<qint64>(strOutput.size());
+    if (file.write(strOutput.data(), nSize) != nSize) {
+        const QString strReason = file.errorString();
+        file.cancelWriting();
+        return Fail(QStringLiteral("cannot write %1: %2").arg(strPath, strReason));
+    }
+    if (!file.commit())
+        return Fail(QStringLiteral("cannot write %1: %2").arg(strPath, file.errorString()));
+    return true;
+}
+
+bool C_CodeGenModule::Fail(const QString& strProblem)
+{
+    m_strError = m_strTemplateName + QStringLiteral(": ") + strProblem;
+    return false;
+}
+
+I_CodeGenModule* NewCodeGenModule()
+{
+    return new C_CodeGenModule();
+}
