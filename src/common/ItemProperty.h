@@ -5,7 +5,6 @@
 #include <QString>
 #include <QtGlobal>
 
-#include <deque>
 #include <map>
 #include <memory>
 #include <vector>
@@ -88,11 +87,16 @@ public:
     const QString& GetErrorText() const { return m_strErrorText; }
 
 private:
+    // Names of the sections being searched on the way to an item.
+    using IsaChain = std::vector<QString>;
+
     void Load(const QString& filePath);
-    bool LoadEnciphered(const QString& filePath);
+    void LoadEnciphered(const QString& filePath);
+    void ParseFile(const QString& plainPath);
     void BuildParents();
-    const QString* FindString(const QString& key, int depth);
-    bool IsAAt(const QString& name, int depth);
+    bool EntersCycle(const IsaChain& chain) const;
+    const QString* FindString(const QString& key, IsaChain& chain);
+    bool FindIsA(const QString& name, IsaChain& chain);
     const std::vector<QString>& StringListOf(const QString& key);
     C_ItemProperty* ReferencedItem(const QString& sectionName);
     C_ItemProperty* EmptyItem();

@@ -1,0 +1,90 @@
+#include "ChipItemRegistry.h"
+
+#include "ItemProperty.h"
+#include "ModuleInfo.h"
+#include "PathHelpers.h"
+#include "ZyLog.h"
+
+#include <QFileInfo>
+
+#include <map>
+#include <memory>
+
+namespace {
+
+struct ChipItemRegistry {
+    // Chip names compared as exact text.
+    std::map<QString, std::unique_ptr<C_ItemProperty>> items;
+    std::function<void(const QString&)> reporter;
+};
+
+ChipItemRegistry& Registry()
+{
+    static ChipItemRegistry registry;
+    return registry;
+}
+
+void Report(const QString& message)
+{
+    const auto& reporter = Registry().reporter;
+    if (reporter)
+        reporter(message);
+    else
+        ZYLOG_AT(ZYLOG_ERROR, "ChipItemRegistry", message);
+}
+
+// All loaded items of the registry share the document of the one root item.
+const C_IniDocument* SharedDocument()
+{
+    for (const auto& entry : Registry().items) {
+        if (entry.second->Document())
+            return entry.second->Document();
+    }
+    return nullptr;
+}
+
+std::unique_ptr<C_ItemProperty> CreateChipItem(const QString& chipName, QString* message)
+{
+    const QString path = JoinPath(ModuleFolder(), {QStringLiteral("ChipProperty.cfg")});
+    if (!QFileInfo::exists(path)) {
+        *message = QStringLiteral("Cannot find file %1 to load chip item info[%2]").arg(path, chipName);
+        return std::make_unique<C_ItemProperty>();
+    }
+    // A load that failed left no document, so the next chip tries again.
+    const C_IniDocument* document = SharedDocument();
+    auto item = document ? std::make_unique<C_ItemProperty>(document, chipName)
+                         : std::make_unique<C_ItemProperty>(chipName, path);
+    if (!item->IsValid())
+        *message = QStringLiteral("Fail to load chip item [%1] from file %2").arg(chipName, path);
+    return item;
+}
+
+} // namespace
+
+I_ItemProperty* GetChipItem(const QString& chipName)
+{
+    auto& items = Registry().items;
+    const auto found = items.find(chipName);
+    if (found != items.end())
+        return found->second.get();
+    QString message;
+    std::unique_ptr<C_ItemProperty> item = CreateChipItem(chipName, &message);
+    C_ItemProperty* result = item.get();
+    // Kept even when empty or invalid, so the message comes once per chip.
+    // Stored before reporting: a message box may re-enter the registry.
+    items.emplace(chipName, std::move(item));
+    if (!message.isEmpty())
+        Report(message);
+    return result;
+}
+
+void SetChipItemReporter(std::function<void(const QString& message)> reporter)
+{
+    Registry().reporter = std::move(reporter);
+}
+
+void ResetChipItemRegistryForTesting()
+{
+    // Destroying a bound item never touches the document, so order is free.
+    Registry().items.clear();
+}
