@@ -1,0 +1,203 @@
+#include "ZyLog.h"
+
+#include "IniProfile.h"
+#include "ModuleInfo.h"
+#include "PathHelpers.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+
+#include <chrono>
+#include <cstdio>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#else
+#include <syslog.h>
+#endif
+
+namespace {
+
+constexpr int kMissing = 0x7FFFFFFF;
+constexpr auto kLockWait = std::chrono::milliseconds(1000);
+
+// True when a line of "ZyLog.ini" names the section; only blanks outside the
+// brackets are ignored, so "[ KestraDesk ]" does not count.
+bool HasSectionLine(const QString& iniPath, const QString& section)
+{
+    QFile file(iniPath);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return false;
+    const QString header = QStringLiteral("[%1]").arg(section);
+    while (!file.atEnd()) {
+        const QString line = QString::fromUtf8(file.readLine()).trimmed();
+        if (line.compare(header, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+QString TimeStamp()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    if (!now.isValid())
+        return QStringLiteral("[0000/00/00 00:00:00] ");
+    return now.toString(QStringLiteral("[yyyy/MM/dd HH:mm:ss] "));
+}
+
+}  // namespace
+
+I_ZyLog::~I_ZyLog() = default;
+
+C_ZyLogger::C_ZyLogger() = default;
+
+C_ZyLogger::C_ZyLogger(const QString& moduleFolder, const QString& sectionName)
+    : m_strFolder(moduleFolder), m_strSection(sectionName), m_bExplicitFolder(true)
+{
+}
+
+C_ZyLogger::~C_ZyLogger() = default;
+
+QString C_ZyLogger::LevelName(int level)
+{
+    static const char* const names[] = {"FETAL", "ERROR", "WARNING", "INFO", "DEBUG", "TRACE"};
+    if (level >= 0 && level <= ZYLOG_TRACE)
+        return QString::fromLatin1(names[level]);
+    return QStringLiteral("Lv%1").arg(level);
+}
+
+int C_ZyLogger::Configure()
+{
+    if (!m_bExplicitFolder) {
+        m_strFolder = ModuleFolder();
+        m_strSection = ModuleName();
+    }
+    // Without a known module there is nothing to read yet; try again later.
+    if (m_strFolder.isEmpty() || m_strSection.isEmpty())
+        return 0;
+    m_bConfigured = true;
+
+    const QString iniPath = JoinPath(m_strFolder, {QStringLiteral("ZyLog.ini")});
+    if (!QFileInfo::exists(iniPath) || !HasSectionLine(iniPath, m_strSection))
+        return 0;
+
+    m_nLevel = ProfileGetInt(m_strSection, QStringLiteral("Level"), kMissing, iniPath);
+    if (m_nLevel == kMissing)
+        m_nLevel = ZYLOG_WARNING;
+    m_nType = ProfileGetInt(m_strSection, QStringLiteral("Type"), kMissing, iniPath);
+    if (m_nType == kMissing)
+        m_nType = ZYLOG_OUT_CONSOLE;
+    if (m_nType & ZYLOG_OUT_FILE)
+        m_strLogFile = JoinPath(m_strFolder, {m_strSection + QStringLiteral(".log")});
+    // The console is standard error, which every process already has.
+    m_bEnabled = true;
+    return 1;
+}
+
+void C_ZyLogger::Log(const QString& message, int level)
+{
+    Emit(message, level, nullptr, 0);
+}
+
+void C_ZyLogger::LogAt(const QString& message, int level, const char* source, int line)
+{
+    Emit(message, level, source ? source : "", line);
+}
+
+void C_ZyLogger::Emit(const QString& message, int level, const char* source, int line)
+{
+    if (!m_bConfigured)
+        Configure();
+    if (!m_bEnabled || level > m_nLevel)
+        return;
+    std::unique_lock<std::timed_mutex> lock(m_mutex, std::defer_lock);
+    if (!lock.try_lock_for(kLockWait))
+        return;
+    m_strBuffer = TimeStamp();
+    m_strBuffer += LevelName(level);
+    m_strBuffer += QStringLiteral(": ");
+    m_strBuffer += message;
+    if (source)
+        m_strBuffer += QStringLiteral("(%1:%2)").arg(FromAnsi(QByteArray(source))).arg(line);
+    m_strBuffer += QLatin1Char('\n');
+    WriteLine(m_strBuffer);
+}
+
+void C_ZyLogger::WriteLine(const QString& line)
+{
+    if (m_nType & ZYLOG_OUT_FILE)
+        AppendToLogFile(line);
+    if (m_nType & ZYLOG_OUT_CONSOLE)
+        WriteConsole(line);
+    if (m_nType & ZYLOG_OUT_DEBUGGER)
+        WriteDebugger(line);
+}
+
+// Opened and closed per line, so the file can be read or deleted meanwhile.
+// Written as UTF-8, which represents every character of the message.
+void C_ZyLogger::AppendToLogFile(const QString& line)
+{
+    if (m_strLogFile.isEmpty())
+        return;
+    QFile file(m_strLogFile);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
+        return;
+    file.write(line.toUtf8());
+    file.close();
+}
+
+void C_ZyLogger::WriteConsole(const QString& line)
+{
+    const QByteArray bytes = line.toLocal8Bit();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
+    std::fflush(stderr);
+}
+
+void C_ZyLogger::WriteDebugger(const QString& line)
+{
+#ifdef Q_OS_WIN
+    OutputDebugStringW(reinterpret_cast<LPCWSTR>(line.utf16()));
+#else
+    // Nothing like a debugger output channel exists here; the system log at
+    // debug priority is the nearest place a developer can watch.
+    QString text = line;
+    if (text.endsWith(QLatin1Char('\n')))
+        text.chop(1);
+    syslog(LOG_USER | LOG_DEBUG, "%s", text.toUtf8().constData());
+#endif
+}
+
+namespace {
+
+std::mutex g_sharedMutex;
+
+std::shared_ptr<I_ZyLog>& SharedSlot()
+{
+    // Never destroyed, so a message from another static's destructor at exit
+    // still finds its logger.
+    static auto* slot = new std::shared_ptr<I_ZyLog>();
+    return *slot;
+}
+
+}  // namespace
+
+std::shared_ptr<I_ZyLog> ZyLogShared()
+{
+    std::lock_guard<std::mutex> lock(g_sharedMutex);
+    std::shared_ptr<I_ZyLog>& slot = SharedSlot();
+    if (!slot)
+        slot = std::make_shared<C_ZyLogger>();
+    return slot;
+}
+
+I_ZyLog& ZyLog()
+{
+    return *ZyLogShared();
+}
+
+void ResetZyLogForTesting()
+{
+    std::lock_guard<std::mutex> lock(g_sharedMutex);
+    SharedSlot().reset();
+}
