@@ -1,5 +1,6 @@
 #include "VarControl.h"
 
+#include "Dialog.h"
 #include "IniProfile.h"
 
 namespace
@@ -53,4 +54,28 @@ void C_VarProfileLocation::WriteInt(int nValue) const
 void C_VarProfileLocation::WriteText(const QString& strValue) const
 {
     ProfileWriteString(m_strSection, m_strKey, strValue, m_strFile);
+}
+
+void DDX_VarControl(DataExchange* pDX, I_VarControl* pVar)
+{
+    if (pVar == nullptr)
+        return;
+    const int nID = int(pVar->GetControlId());
+    switch (pVar->GetVarType())
+    {
+    case I_VarControl::VarTypeCheck:
+        DDX_Check(pDX, nID, *pVar->GetIntMember());
+        break;
+    case I_VarControl::VarTypeCombo:
+        DDX_CBStringExact(pDX, nID, *pVar->GetStringMember());
+        break;
+    case I_VarControl::VarTypeString:
+        DDX_Text(pDX, nID, *pVar->GetStringMember());
+        break;
+    case I_VarControl::VarTypeRadio:
+        DDX_Radio(pDX, nID, *pVar->GetIntMember());
+        break;
+    default:
+        break;
+    }
 }

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QtGlobal>
 
+class DataExchange;
+
 // A binding between one dialog control, a member of the dialog that the
 // data exchange fills from that control, and a bit field of a configuration
 // word. A family dialog keeps its bindings in one ordered list and works
@@ -94,3 +96,10 @@ private:
 // bits: the field of a binding is (word & mask) >> shift.
 int MaskShift(quint32 dwMask);
 int MaskBitCount(quint32 dwMask);
+
+// Moves one binding's member to or from its control, in the direction of
+// the exchange: check box state (DDX_Check), combo selected text
+// (DDX_CBStringExact), edit text (DDX_Text), or the index of the checked
+// button of the radio group that begins at the control (DDX_Radio, -1 when
+// none is checked). A binding of any other kind, or a null one, is skipped.
+void DDX_VarControl(DataExchange* pDX, I_VarControl* pVar);
