@@ -1,7 +1,11 @@
 #include "VarControl.h"
 
-#include "Dialog.h"
 #include "IniProfile.h"
+
+#if __has_include("Dialog.h")
+#include "Dialog.h"
+#define KESTRA_HAVE_DIALOG 1
+#endif
 
 namespace
 {
@@ -56,6 +60,7 @@ void C_VarProfileLocation::WriteText(const QString& strValue) const
     ProfileWriteString(m_strSection, m_strKey, strValue, m_strFile);
 }
 
+#ifdef KESTRA_HAVE_DIALOG
 void DDX_VarControl(DataExchange* pDX, I_VarControl* pVar)
 {
     if (pVar == nullptr)
@@ -79,3 +84,4 @@ void DDX_VarControl(DataExchange* pDX, I_VarControl* pVar)
         break;
     }
 }
+#endif
