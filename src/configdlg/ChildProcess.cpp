@@ -1,0 +1,78 @@
+#include "ChildProcess.h"
+
+#include "ZyLog.h"
+
+#include <QDeadlineTimer>
+
+namespace {
+const char* const kSource = "ChildProcess";
+}
+
+C_ChildProcess::C_ChildProcess() = default;
+
+C_ChildProcess::~C_ChildProcess()
+{
+    KillAndReap();
+}
+
+bool C_ChildProcess::Start(const QString& program, const QStringList& arguments)
+{
+    if (m_pProcess)
+        return false;
+    m_pProcess = std::make_unique<QProcess>();
+    m_pProcess->setProcessChannelMode(QProcess::MergedChannels);
+    m_pProcess->setStandardInputFile(QProcess::nullDevice());
+    m_pProcess->start(program, arguments, QIODevice::ReadOnly);
+    if (!m_pProcess->waitForStarted()) {
+        // Only the program: the arguments may carry a password.
+        ZYLOG_AT(ZYLOG_ERROR, kSource,
+                 QStringLiteral("Cannot start %1: %2").arg(program, m_pProcess->errorString()));
+        return false;
+    }
+    m_bStarted = true;
+    return true;
+}
+
+bool C_ChildProcess::ReadAll(QByteArray& output, int timeoutMs)
+{
+    if (!m_bStarted || m_bFinished)
+        return false;
+    m_bTimedOut = false;
+    QDeadlineTimer deadline(timeoutMs < 0 ? QDeadlineTimer::Forever : QDeadlineTimer(timeoutMs));
+    // Drain the pipe while the child runs so a large output never fills it.
+    while (m_pProcess->state() != QProcess::NotRunning) {
+        if (deadline.hasExpired()) {
+            output += m_pProcess->readAll();
+            m_bTimedOut = true;
+            KillAndReap();
+            ZYLOG_AT(ZYLOG_ERROR, kSource,
+                     QStringLiteral("%1 did not end within %2 ms and was killed.")
+                         .arg(m_pProcess->program()).arg(timeoutMs));
+            return false;
+        }
+        const qint64 left = deadline.remainingTime();
+        m_pProcess->waitForReadyRead(left < 0 ? -1 : int(qMin<qint64>(left, 60000)));
+        output += m_pProcess->readAll();
+    }
+    output += m_pProcess->readAll();
+    m_bFinished = true;
+    return true;
+}
+
+int C_ChildProcess::ExitCode() const
+{
+    return m_bFinished ? m_pProcess->exitCode() : -1;
+}
+
+bool C_ChildProcess::ExitedNormally() const
+{
+    return m_bFinished && m_pProcess->exitStatus() == QProcess::NormalExit;
+}
+
+void C_ChildProcess::KillAndReap()
+{
+    if (!m_pProcess || m_pProcess->state() == QProcess::NotRunning)
+        return;
+    m_pProcess->kill();
+    m_pProcess->waitForFinished(-1);
+}

@@ -1,0 +1,140 @@
+#include "ArchiveFixture.h"
+#include "KestraLib.h"
+
+#include <QtGlobal>
+
+namespace {
+
+// Sets PATH for one test and puts the old value back.
+class PathGuard
+{
+public:
+    explicit PathGuard(const QByteArray& value) : m_old(qgetenv("PATH")) { qputenv("PATH", value); }
+    ~PathGuard() { qputenv("PATH", m_old); }
+
+private:
+    QByteArray m_old;
+};
+
+class PackFileListTest : public ArchiveFixture
+{
+protected:
+    // Writes the named files into the work folder and returns their paths.
+    QStringList MakeFiles(const QStringList& names)
+    {
+        QStringList paths;
+        for (const QString& name : names) {
+            const QString path = WorkPath(name);
+            QDir().mkpath(QFileInfo(path).absolutePath());
+            WriteFile(path, "content of " + name.toUtf8() + QByteArray("\0\xff", 2));
+            paths << path;
+        }
+        return paths;
+    }
+
+    static QStringList Existing(const QStringList& paths)
+    {
+        QStringList found;
+        for (const QString& path : paths)
+            if (QFile::exists(path))
+                found << path;
+        return found;
+    }
+};
+
+TEST_F(PackFileListTest, PacksTheListAndDeletesItAfterSuccess)
+{
+    const QStringList files = MakeFiles({QStringLiteral("A1.frm"), QStringLiteral("my \"dir\"/-S1.txt")});
+    const QString archive = WorkPath(QStringLiteral("A1.7z"));
+    QMap<QString, QByteArray> expected{{QStringLiteral("A1.frm"), ReadFile(files[0])},
+                                       {QStringLiteral("-S1.txt"), ReadFile(files[1])}};
+
+    ASSERT_TRUE(PackFileList({files[0], QString(), files[1]}, archive)) << LogText().toStdString();
+    EXPECT_EQ(archive_check::ExtractAll(archive), expected);
+    EXPECT_TRUE(Existing(files).isEmpty());
+}
+
+TEST_F(PackFileListTest, FailureKeepsEveryListedFile)
+{
+    // 7zr packs what it finds but warns about the missing file and exits 1.
+    const QStringList files = MakeFiles({QStringLiteral("B1.bin")});
+    const QString missing = WorkPath(QStringLiteral("missing.bin"));
+    EXPECT_FALSE(PackFileList({files[0], missing}, WorkPath(QStringLiteral("B1.7z"))));
+    EXPECT_EQ(Existing(files), files);
+    const QString log = LogText();
+    EXPECT_TRUE(log.contains(QStringLiteral("missing.bin"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("(KestraLib:")));
+}
+
+TEST_F(PackFileListTest, ListWithoutNamesFailsInsteadOfPackingTheWorkingFolder)
+{
+    const QString archive = WorkPath(QStringLiteral("none.7z"));
+    EXPECT_FALSE(PackFileList({}, archive));
+    EXPECT_FALSE(PackFileList({QString(), QString()}, archive));
+    EXPECT_FALSE(QFile::exists(archive));
+    EXPECT_TRUE(LogText().contains(QStringLiteral("No files to pack into ") + archive));
+}
+
+TEST_F(PackFileListTest, ArchiverIsLookedForBesideTheLibraryThenOnPath)
+{
+    {
+        PathGuard path("/usr/bin:/bin");
+        EXPECT_EQ(FindArchiver(), QStringLiteral("/usr/bin/7zr"));
+        PlaceFakeArchiver("exit 0\n");
+        EXPECT_EQ(FindArchiver(), m_moduleDir.filePath(QStringLiteral("7zr")));
+    }
+    QFile::remove(m_moduleDir.filePath(QStringLiteral("7zr")));
+
+    PathGuard path("");
+    const QStringList files = MakeFiles({QStringLiteral("C1.bin")});
+    EXPECT_TRUE(FindArchiver().isEmpty());
+    EXPECT_FALSE(PackFileList(files, WorkPath(QStringLiteral("C1.7z"))));
+    EXPECT_EQ(Existing(files), files);
+    const QString expected =
+        QStringLiteral("Cannot find %1 to extract template file.").arg(m_moduleDir.filePath(QStringLiteral("7zr")));
+    EXPECT_TRUE(LogText().contains(expected)) << LogText().toStdString();
+}
+
+TEST_F(PackFileListTest, SuccessNeedsTheSuccessTextAndACleanExit)
+{
+    struct Case {
+        const char* script;
+        bool bSuccess;
+        const char* logged;  // part of the log line on failure
+    } cases[] = {
+        {"echo 'Everything is Ok'\n", true, nullptr},
+        {"echo 'Scanning'; echo 'Everything is Ok'; echo 'trailing text'\n", true, nullptr},
+        {"echo 'ERROR: disk full, Datei gesperrt \xc3\xa4\xc3\xb6\xc3\xbc'; exit 2\n", false,
+         "ERROR: disk full, Datei gesperrt \xc3\xa4\xc3\xb6\xc3\xbc"},
+        {"exit 0\n", false, "(exit code 0):"},
+        {"echo 'everything is ok'\n", false, "everything is ok"},
+        {"echo 'Everything is Ok'; exit 1\n", false, "(exit code 1):"},
+        {"echo 'Everything is Ok'; kill -9 $$\n", false, "(crashed):"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        PlaceFakeArchiver(c.script);
+        const QStringList files = MakeFiles({QStringLiteral("D1.bin")});
+        EXPECT_EQ(PackFileList(files, WorkPath(QStringLiteral("D1.7z"))), c.bSuccess);
+        EXPECT_EQ(Existing(files).isEmpty(), c.bSuccess);
+        if (c.logged) {
+            EXPECT_TRUE(LogText().contains(QString::fromUtf8(c.logged))) << LogText().toStdString();
+        }
+    }
+}
+
+TEST_F(PackFileListTest, ArchiverGetsSwitchesThenArchiveThenNames)
+{
+    const QString argsFile = WorkPath(QStringLiteral("args"));
+    PlaceFakeArchiver("for a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + argsFile.toUtf8()
+                      + "'\necho 'Everything is Ok'\n");
+    const QStringList files = MakeFiles({QStringLiteral("-x.bin"), QStringLiteral("@y.bin")});
+    const QString archive = WorkPath(QStringLiteral("-z.7z"));
+
+    ASSERT_TRUE(PackFileList({files[0], QString(), files[1]}, archive));
+    const QStringList expected{QStringLiteral("a"), QStringLiteral("-spd"), QStringLiteral("--"), archive,
+                               files[0], files[1]};
+    EXPECT_EQ(QString::fromUtf8(ReadFile(argsFile)), expected.join(QLatin1Char('\n')) + QLatin1Char('\n'));
+}
+
+} // namespace
