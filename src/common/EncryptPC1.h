@@ -73,6 +73,9 @@ protected:
     // The fixed mask of every 16-bit count and length in a header.
     static constexpr quint16 kHeaderMask = 0xB71D;
 
+    // Folder (with its trailing separator), name and extension (with its dot).
+    static void SplitPath(const QString& path, QString* folder, QString* name, QString* extension);
+
     // Header field helpers shared by both formats.
     QByteArray EncipherBlock(const QByteArray& plain) const;
     QByteArray DecipherBlock(const QByteArray& cipher) const;

@@ -1,0 +1,346 @@
+// kestra-cipher: enciphers, deciphers, queries and edits the password list of
+// container files. The exit status is the container's result code.
+
+#include "Encrypt.h"
+#include "EncryptNewPC1.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QString>
+
+#include <cstdio>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kUsageError = 64;
+
+const char kUsage[] =
+    "Usage: kestra-cipher COMMAND ARGUMENTS [OPTIONS]\n"
+    "\n"
+    "Commands:\n"
+    "  encrypt SRC DST        encipher the file SRC into the container DST\n"
+    "  decrypt SRC DST        decipher the container SRC into DST; a DST that is a\n"
+    "                         folder takes the stored source name, a DST without\n"
+    "                         extension takes the stored source name's extension\n"
+    "  query FILE             tell whether FILE is a container (exit 0) or not (6)\n"
+    "  add-password FILE      add the password of --new-password to FILE\n"
+    "  remove-password FILE   remove the password of --remove-password from FILE\n"
+    "\n"
+    "Options:\n"
+    "  --password P           encrypt: the password stored in DST (none: the\n"
+    "                         default key); decrypt: a password that opens SRC;\n"
+    "                         add-password, remove-password: the first stored\n"
+    "                         password of FILE\n"
+    "  --new-password P       add-password: the password to add\n"
+    "  --remove-password P    remove-password: the password to remove (never the\n"
+    "                         first one)\n"
+    "  -h, --help             show this text\n"
+    "\n"
+    "A password is at most 32 bytes. A password given as \"-\" is read as one line\n"
+    "from standard input; when several are \"-\", the lines are read in the order\n"
+    "--password, --new-password, --remove-password. Passwords are never printed.\n"
+    "\n"
+    "Exit status:\n"
+    "  0   success\n"
+    "  1   the source cannot be opened or read; add-password: the new password is\n"
+    "      already stored, or the file had no password and now has the new one\n"
+    "  2   the destination cannot be created or written\n"
+    "  3   the temporary file beside the container cannot be written\n"
+    "  4   wrong password\n"
+    "  5   the password to remove is not a secondary password of the file\n"
+    "  6   the file is not a container, or it is damaged\n"
+    "  64  usage error\n";
+
+struct S_Options {
+    std::string command;
+    std::vector<QString> paths;
+    std::optional<std::string> password;
+    std::optional<std::string> newPassword;
+    std::optional<std::string> removedPassword;
+    bool help = false;
+};
+
+struct S_UsageError {
+    std::string message;
+};
+
+void Fail(const QString& message)
+{
+    std::fprintf(stderr, "kestra-cipher: %s\n", message.toLocal8Bit().constData());
+}
+
+int UsageError(const std::string& message)
+{
+    std::fprintf(stderr, "kestra-cipher: %s\n\n%s", message.c_str(), kUsage);
+    return kUsageError;
+}
+
+// Parses "--name VALUE" and "--name=VALUE" forms; anything else not starting
+// with "--" is a positional argument.
+S_Options Parse(int argc, char** argv)
+{
+    S_Options options;
+    struct S_Named {
+        const char* name;
+        std::optional<std::string>* target;
+    };
+    const S_Named named[] = {{"--password", &options.password},
+                             {"--new-password", &options.newPassword},
+                             {"--remove-password", &options.removedPassword}};
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "-h" || arg == "--help") {
+            options.help = true;
+            continue;
+        }
+        if (arg.rfind("--", 0) != 0 || arg == "--") {
+            if (options.command.empty())
+                options.command = arg;
+            else
+                options.paths.push_back(QFile::decodeName(argv[i]));
+            continue;
+        }
+        bool known = false;
+        for (const S_Named& option : named) {
+            const std::string name = option.name;
+            if (arg == name) {
+                if (i + 1 >= argc)
+                    throw S_UsageError{name + " needs a value"};
+                *option.target = argv[++i];
+            } else if (arg.rfind(name + "=", 0) == 0) {
+                *option.target = arg.substr(name.size() + 1);
+            } else {
+                continue;
+            }
+            known = true;
+            break;
+        }
+        if (!known)
+            throw S_UsageError{"unknown option " + arg};
+    }
+    return options;
+}
+
+// Replaces every "-" password by a line of standard input, in option order,
+// and checks the lengths.
+void ResolvePasswords(S_Options& options)
+{
+    for (std::optional<std::string>* password :
+         {&options.password, &options.newPassword, &options.removedPassword}) {
+        if (!*password)
+            continue;
+        if (**password == "-") {
+            std::string line;
+            if (!std::getline(std::cin, line))
+                throw S_UsageError{"a password was to be read from standard input, but it ended"};
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            **password = line;
+        }
+        if ((*password)->size() > size_t(kMaxPasswordLength))
+            throw S_UsageError{"a password is longer than 32 bytes"};
+    }
+}
+
+const char* Text(const std::optional<std::string>& password)
+{
+    return password ? password->c_str() : nullptr;
+}
+
+void Expect(const S_Options& options, size_t paths, bool newPassword, bool removedPassword)
+{
+    if (options.paths.size() != paths)
+        throw S_UsageError{options.command + " takes " + std::to_string(paths)
+                           + (paths == 1 ? " file" : " files")};
+    if (bool(options.newPassword) != newPassword)
+        throw S_UsageError{newPassword ? "add-password needs --new-password"
+                                       : "--new-password belongs to add-password"};
+    if (bool(options.removedPassword) != removedPassword)
+        throw S_UsageError{removedPassword ? "remove-password needs --remove-password"
+                                           : "--remove-password belongs to remove-password"};
+}
+
+// The answer of QueryFile for a file that can be opened; nullopt otherwise.
+std::optional<quint16> StoredPasswordCount(const QString& path, bool* container)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    file.close();
+    C_EncryptNewPC1 engine;
+    quint16 count = 0;
+    int listSize = 0;
+    *container = engine.QueryFile(path, &count, &listSize);
+    return count;
+}
+
+int Encrypt(const S_Options& options)
+{
+    Expect(options, 2, false, false);
+    const QString& source = options.paths[0];
+    const QString& destination = options.paths[1];
+    C_EncryptNewPC1 engine;
+    const int code = engine.EncryptFile(source, destination, Text(options.password), nullptr);
+    if (code == ENCRYPT_SOURCE_ERROR)
+        Fail(QStringLiteral("cannot open or read %1 (code 1)").arg(source));
+    else if (code == ENCRYPT_DESTINATION_ERROR)
+        Fail(QStringLiteral("cannot create or write %1 (code 2); nothing was written").arg(destination));
+    else if (code != ENCRYPT_OK)
+        Fail(QStringLiteral("enciphering %1 failed (code %2)").arg(source).arg(code));
+    return code;
+}
+
+int Decrypt(const S_Options& options)
+{
+    Expect(options, 2, false, false);
+    const QString& source = options.paths[0];
+    QString destination = options.paths[1];
+    // An existing folder given without its trailing separator is still a folder.
+    if (QFileInfo(destination).isDir() && !destination.endsWith(QLatin1Char('/')))
+        destination += QLatin1Char('/');
+    C_EncryptNewPC1 engine;
+    const int code = engine.DecryptFile(source, destination, Text(options.password), nullptr);
+    switch (code) {
+    case ENCRYPT_OK:
+        std::printf("%s\n", QFile::encodeName(destination).constData());
+        break;
+    case ENCRYPT_SOURCE_ERROR:
+        Fail(QStringLiteral("cannot open or read %1 (code 1)").arg(source));
+        break;
+    case ENCRYPT_DESTINATION_ERROR:
+        Fail(QStringLiteral("cannot create or write the output %1 (code 2); nothing was written")
+                 .arg(engine.Path()));
+        break;
+    case ENCRYPT_WRONG_PASSWORD:
+        Fail(options.password
+                 ? QStringLiteral("wrong password for %1 (code 4); nothing was written").arg(source)
+                 : QStringLiteral("%1 is protected by a password; give it with --password (code 4)").arg(source));
+        break;
+    case ENCRYPT_NOT_CONTAINER:
+        Fail(QStringLiteral("%1 is not a container file, or it is damaged (code 6)").arg(source));
+        break;
+    default:
+        Fail(QStringLiteral("deciphering %1 failed (code %2)").arg(source).arg(code));
+        break;
+    }
+    return code;
+}
+
+int Query(const S_Options& options)
+{
+    Expect(options, 1, false, false);
+    if (options.password)
+        throw S_UsageError{"query takes no password"};
+    const QString& path = options.paths[0];
+    bool container = false;
+    const std::optional<quint16> count = StoredPasswordCount(path, &container);
+    if (!count) {
+        Fail(QStringLiteral("cannot open %1 (code 1)").arg(path));
+        return ENCRYPT_SOURCE_ERROR;
+    }
+    if (!container) {
+        std::printf("%s: not a container file, or damaged\n", QFile::encodeName(path).constData());
+        return ENCRYPT_NOT_CONTAINER;
+    }
+    std::printf("%s: container, %d stored password(s)\n", QFile::encodeName(path).constData(), int(*count));
+    return ENCRYPT_OK;
+}
+
+// Messages shared by both password editing commands.
+void ReportEditFailure(int code, const QString& path)
+{
+    switch (code) {
+    case ENCRYPT_SOURCE_ERROR:
+        Fail(QStringLiteral("cannot open or read %1 (code 1)").arg(path));
+        break;
+    case ENCRYPT_TEMP_FILE_ERROR:
+        Fail(QStringLiteral("cannot write a temporary file beside %1 (code 3); the file is unchanged").arg(path));
+        break;
+    case ENCRYPT_WRONG_PASSWORD:
+        Fail(QStringLiteral("wrong password: --password must be the first stored password of %1 (code 4)").arg(path));
+        break;
+    case ENCRYPT_PASSWORD_NOT_FOUND:
+        Fail(QStringLiteral("the password to remove is not a secondary password of %1 (code 5)").arg(path));
+        break;
+    case ENCRYPT_NOT_CONTAINER:
+        Fail(QStringLiteral("%1 is not a container file, or it is damaged (code 6)").arg(path));
+        break;
+    default:
+        Fail(QStringLiteral("editing the passwords of %1 failed (code %2)").arg(path).arg(code));
+        break;
+    }
+}
+
+int AddPassword(const S_Options& options)
+{
+    Expect(options, 1, true, false);
+    const QString& path = options.paths[0];
+    bool container = false;
+    const std::optional<quint16> before = StoredPasswordCount(path, &container);
+    C_EncryptNewPC1 engine;
+    const int code = engine.AddPassword(path, Text(options.password), Text(options.newPassword));
+    if (code == ENCRYPT_OK)
+        return code;
+    if (code == ENCRYPT_SOURCE_ERROR && before && container) {
+        // Code 1 carries two meanings once the file could be opened.
+        if (*before == 0)
+            Fail(QStringLiteral("%1 had no password; it is now enciphered with the new password (code 1)").arg(path));
+        else
+            Fail(QStringLiteral("the new password is already stored in %1 (code 1)").arg(path));
+        return code;
+    }
+    ReportEditFailure(code, path);
+    return code;
+}
+
+int RemovePassword(const S_Options& options)
+{
+    Expect(options, 1, false, true);
+    const QString& path = options.paths[0];
+    bool container = false;
+    const std::optional<quint16> before = StoredPasswordCount(path, &container);
+    C_EncryptNewPC1 engine;
+    const int code = engine.RemovePassword(path, Text(options.password), Text(options.removedPassword));
+    if (code == ENCRYPT_OK && before && *before == 0)
+        std::printf("%s stores no password; nothing was removed\n", QFile::encodeName(path).constData());
+    else if (code != ENCRYPT_OK)
+        ReportEditFailure(code, path);
+    return code;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    try {
+        S_Options options = Parse(argc, argv);
+        if (options.help) {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        if (options.command.empty())
+            return UsageError("no command given");
+        struct S_Command {
+            const char* name;
+            int (*run)(const S_Options&);
+        };
+        const S_Command commands[] = {{"encrypt", Encrypt},
+                                      {"decrypt", Decrypt},
+                                      {"query", Query},
+                                      {"add-password", AddPassword},
+                                      {"remove-password", RemovePassword}};
+        for (const S_Command& command : commands) {
+            if (options.command == command.name) {
+                ResolvePasswords(options);
+                return command.run(options);
+            }
+        }
+        return UsageError("unknown command " + options.command);
+    } catch (const S_UsageError& error) {
+        return UsageError(error.message);
+    }
+}
