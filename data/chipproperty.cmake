@@ -36,3 +36,7 @@ add_custom_command(
   COMMENT "Enciphering the chip property data into ChipProperty.cfg"
   VERBATIM)
 add_custom_target(chip_property_data ALL DEPENDS ${KESTRA_CHIP_PROPERTY_FILE})
+# The chip lister reads the file beside it.
+if(TARGET kestra-chips)
+  add_dependencies(kestra-chips chip_property_data)
+endif()

@@ -87,6 +87,19 @@ UIntConversion ConvertUInt(const QString& text)
     return result;
 }
 
+// A file that carries the container magic but whose header is broken is a
+// damaged container, not INI text: deciphering then fails and loads nothing.
+bool IsEnciphered(const QString& path)
+{
+    C_EncryptNewPC1 engine;
+    quint16 count = 0;
+    int listSize = 0;
+    if (engine.QueryFile(path, &count, &listSize))
+        return true;
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && file.read(4) == QByteArrayLiteral("WENC");
+}
+
 } // namespace
 
 C_ItemProperty::C_ItemProperty() = default;
@@ -109,10 +122,7 @@ C_ItemProperty::~C_ItemProperty() = default;
 void C_ItemProperty::Load(const QString& filePath)
 {
     m_strFilePath = QFileInfo(filePath).absoluteFilePath();
-    C_EncryptNewPC1 engine;
-    quint16 count = 0;
-    int listSize = 0;
-    if (engine.QueryFile(m_strFilePath, &count, &listSize))
+    if (IsEnciphered(m_strFilePath))
         LoadEnciphered(m_strFilePath);
     else
         ParseFile(m_strFilePath);

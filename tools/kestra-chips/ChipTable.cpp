@@ -1,0 +1,99 @@
+#include "ChipTable.h"
+
+#include "ItemProperty.h"
+
+#include <algorithm>
+
+namespace {
+
+const char* const kFamilies[] = {"VX36", "VX31", "VX48", "VX43", "TQ600"};
+
+QString SizeOrDash(bool present, quint32 bytes)
+{
+    return present ? FormatSize(bytes) : QStringLiteral("-");
+}
+
+QString Notes(I_ItemProperty* chip)
+{
+    QStringList notes;
+    if (chip->GetBool(QStringLiteral("IsOTP")))
+        notes << QStringLiteral("OTP");
+    if (const QString* code = chip->GetString(QStringLiteral("CustomerCodeChip")))
+        notes << QStringLiteral("customer code %1").arg(*code);
+    int count = 0;
+    const QString* customers = chip->GetStringList(QStringLiteral("DedicatedChipFor"), &count);
+    if (count > 0)
+        notes << QStringLiteral("only for %1").arg(QStringList(customers, customers + count).join(u'/'));
+    return notes.join(QStringLiteral(", "));
+}
+
+} // namespace
+
+QString FormatSize(quint32 bytes)
+{
+    if (bytes >= 1024 && bytes % 1024 == 0)
+        return QStringLiteral("%1 KB").arg(bytes / 1024);
+    if (bytes >= 1024)
+        return QStringLiteral("%1 KB").arg(bytes / 1024.0, 0, 'f', 1);
+    return QStringLiteral("%1 B").arg(bytes);
+}
+
+QString ChipFamily(I_ItemProperty* chip)
+{
+    for (const char* family : kFamilies) {
+        const QString key = QString::fromLatin1(family);
+        if (!chip->IsA(key))
+            continue;
+        if (key == QLatin1String("VX36") && chip->IsA(QStringLiteral("F065")))
+            return QStringLiteral("VX36/F065");
+        return key;
+    }
+    return QString();
+}
+
+ChipRow DescribeChip(const QString& name, I_ItemProperty* chip)
+{
+    ChipRow row;
+    row.name = name;
+    row.valid = chip->IsValid();
+    if (!row.valid) {
+        row.notes = QStringLiteral("not in the chip property file");
+        return row;
+    }
+    const quint32 aprom = chip->GetUInt(QStringLiteral("ApRomSize"));
+    row.family = ChipFamily(chip);
+    row.aprom = FormatSize(aprom);
+    row.ldrom = SizeOrDash(chip->GetBool(QStringLiteral("LDROM")), chip->GetUInt(QStringLiteral("LdRomSize")));
+    // Data flash is carved out of the APROM space, so APROM bounds it.
+    row.dataFlash = chip->GetBool(QStringLiteral("HasDataFlash"))
+        ? QStringLiteral("in APROM, up to %1").arg(FormatSize(aprom))
+        : QStringLiteral("-");
+    row.spiFlash = SizeOrDash(chip->GetBool(QStringLiteral("HasEmbeddedSPIF")),
+                              chip->GetUInt(QStringLiteral("EmbeddedSPIFSize")) / 8);
+    row.notes = Notes(chip);
+    return row;
+}
+
+QString FormatChipTable(const std::vector<ChipRow>& rows)
+{
+    const QStringList heading = {QStringLiteral("Chip"), QStringLiteral("Family"), QStringLiteral("APROM"),
+                                 QStringLiteral("LDROM"), QStringLiteral("Data flash"),
+                                 QStringLiteral("SPI flash"), QStringLiteral("Notes")};
+    std::vector<QStringList> lines{heading};
+    for (const ChipRow& row : rows)
+        lines.push_back({row.name, row.family.isEmpty() ? QStringLiteral("?") : row.family, row.aprom,
+                         row.ldrom, row.dataFlash, row.spiFlash, row.notes});
+    std::vector<qsizetype> widths(heading.size(), 0);
+    for (const QStringList& line : lines) {
+        for (qsizetype i = 0; i < line.size(); ++i)
+            widths[i] = std::max(widths[i], line[i].size());
+    }
+    QString text;
+    for (const QStringList& line : lines) {
+        QString out;
+        for (qsizetype i = 0; i < line.size(); ++i)
+            out += i + 1 < line.size() ? line[i].leftJustified(widths[i] + 2) : line[i];
+        text += out.trimmed() + u'\n';
+    }
+    return text;
+}
