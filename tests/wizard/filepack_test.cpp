@@ -79,8 +79,8 @@ TEST_F(FilePackTest, StagesUnderTheSuffixRuleAndPacksByteForByte)
 
 TEST_F(FilePackTest, AwkwardNamesArePackedAsGiven)
 {
-    // With wildcard matching "a*b.bin" would also take "aXb.bin", and "-x"
-    // or "@x" would be read as a switch or a list file.
+    // Names that mean something to 7zr or to a shell survive staging and
+    // packing unchanged.
     const QStringList names{QStringLiteral("a*b.bin"),   QStringLiteral("aXb.bin"),
                             QStringLiteral("q?.bin"),    QStringLiteral("qZ.bin"),
                             QStringLiteral("-dash.bin"), QStringLiteral("@list.bin"),

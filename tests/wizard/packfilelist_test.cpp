@@ -66,6 +66,37 @@ TEST_F(PackFileListTest, FailureKeepsEveryListedFile)
     EXPECT_TRUE(log.contains(QStringLiteral("(KestraLib:")));
 }
 
+TEST_F(PackFileListTest, NamesAreTakenLiterally)
+{
+    // Names beside the packed ones that a wildcard would match, and relative
+    // names that 7zr would read as a switch or a list file.
+    const QStringList files = MakeFiles({QStringLiteral("a*b.bin"), QStringLiteral("q?.bin"),
+                                         QStringLiteral("-dash.bin"), QStringLiteral("@list.bin")});
+    MakeFiles({QStringLiteral("aXb.bin"), QStringLiteral("qZ.bin"), QStringLiteral("ab.bin")});
+    WriteFile(WorkPath(QStringLiteral("@list.bin")), "aXb.bin\n");
+    QMap<QString, QByteArray> expected;
+    for (const QString& file : files)
+        expected.insert(QFileInfo(file).fileName(), ReadFile(file));
+
+    const QString oldCurrent = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(m_workDir.path()));
+    const bool bPacked = PackFileList({QStringLiteral("a*b.bin"), QStringLiteral("q?.bin"),
+                                       QStringLiteral("-dash.bin"), QStringLiteral("@list.bin")},
+                                      QStringLiteral("-out.7z"));
+    QDir::setCurrent(oldCurrent);
+
+    ASSERT_TRUE(bPacked) << LogText().toStdString();
+    const QString archive = WorkPath(QStringLiteral("-out.7z"));
+    QStringList names = archive_check::ListNames(archive);
+    names.sort();
+    QStringList expectedNames = expected.keys();
+    expectedNames.sort();
+    EXPECT_EQ(names, expectedNames);
+    EXPECT_EQ(archive_check::ExtractAll(archive), expected);
+    EXPECT_TRUE(Existing(files).isEmpty());
+    EXPECT_TRUE(QFile::exists(WorkPath(QStringLiteral("aXb.bin"))));
+}
+
 TEST_F(PackFileListTest, ListWithoutNamesFailsInsteadOfPackingTheWorkingFolder)
 {
     const QString archive = WorkPath(QStringLiteral("none.7z"));
