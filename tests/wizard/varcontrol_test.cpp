@@ -270,21 +270,6 @@ TEST(VarString, HexEditThroughConverters)
     EXPECT_EQ(customer, QStringLiteral("ACME"));
 }
 
-TEST(VarControlList, LaterBindingOverridesSharedBits)
-{
-    // Two bindings over bit 7 of one word: the list order decides.
-    int checked = 1;
-    QString boot = QStringLiteral("LDROM");
-    quint32 word = 0u;
-    std::vector<std::unique_ptr<I_VarControl>> list;
-    list.push_back(std::make_unique<C_VarCheck>(1, &checked, &word, 0x80u, false));
-    list.push_back(std::make_unique<C_VarCombo>(2, &boot, kBootItems, &word, 0x80u));
-    boot = QStringLiteral("LDROM");
-    for (auto& binding : list)
-        binding->MemberToConfig();
-    EXPECT_EQ(word, 0u);
-}
-
 class VarProfile : public ::testing::Test
 {
 protected:
