@@ -1,0 +1,49 @@
+#pragma once
+
+#include "KestraUiExport.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class DialogDriver;
+
+// A scripted user for a whole session: what to do in each dialog that opens,
+// how to answer message boxes, file dialogs and menus. While the object
+// lives, its backend is the process's platform. Implemented by the headless
+// backend (ScriptedUi) and, for end-to-end runs, by the Qt backend
+// (QtScriptedUi), so one test can run on either.
+class KESTRA_UI_EXPORT UiScript
+{
+public:
+    using Script = std::function<void(DialogDriver&)>;
+
+    virtual ~UiScript();
+
+    // The next modal run of template nIDTemplate hands the open dialog to the
+    // script. Scripts for one id are used once each, in the order given. A
+    // dialog that opens without a script, or is still open when its script
+    // returns, is cancelled, and the transcript says so.
+    virtual void OnDialog(int nIDTemplate, Script script) = 0;
+    // Answers for the Yes/No message boxes, in order. A box with only an OK
+    // button needs no answer and takes none from this queue; a Yes/No box
+    // with no answer queued gets IDNO.
+    virtual void AnswerMessageBox(int nAnswer) = 0;
+    // Answers for file dialogs, in order: a path (IDOK) or a cancel. A file
+    // dialog with no answer queued is cancelled.
+    virtual void AnswerFileDialog(const QString& strPath) = 0;
+    virtual void CancelFileDialog() = 0;
+    // Answers for pop-up menus: the command id to choose (0: dismiss). A menu
+    // with no answer queued is dismissed.
+    virtual void AnswerMenu(int nCommandId) = 0;
+    // Lets nMs milliseconds pass for the dialogs' timers.
+    virtual void AdvanceClock(int nMs) = 0;
+
+    // One line per thing shown: dialogs opened and closed, message boxes with
+    // icon, buttons and answer, file dialogs, menus, folders opened.
+    virtual QStringList Transcript() const = 0;
+    // Whether a transcript line contains strText.
+    bool TranscriptContains(const QString& strText) const;
+    virtual void ClearTranscript() = 0;
+};

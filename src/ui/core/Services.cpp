@@ -1,0 +1,35 @@
+#include "../Services.h"
+
+#include "../UiScript.h"
+#include "DialogHost.h"
+
+UiServices::~UiServices() = default;
+
+UiServices& Services() { return CurrentPlatform().GetServices(); }
+
+std::vector<FileFilter> ParseFileFilter(const QString& strFilter)
+{
+    // "Name|patterns|Name|patterns||": pairs until the empty name that ends it.
+    std::vector<FileFilter> filters;
+    const QStringList parts = strFilter.split(QLatin1Char('|'));
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        if (parts.at(i).isEmpty())
+            break;
+        FileFilter f;
+        f.strName = parts.at(i);
+        for (const QString& p : parts.at(i + 1).split(QLatin1Char(';'), Qt::SkipEmptyParts))
+            f.patterns.append(p.trimmed());
+        filters.push_back(f);
+    }
+    return filters;
+}
+
+UiScript::~UiScript() = default;
+
+bool UiScript::TranscriptContains(const QString& strText) const
+{
+    for (const QString& line : Transcript())
+        if (line.contains(strText))
+            return true;
+    return false;
+}

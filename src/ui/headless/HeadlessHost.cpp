@@ -1,0 +1,390 @@
+#include "HeadlessHost.h"
+
+#include "HeadlessPlatform.h"
+
+#include <algorithm>
+
+namespace {
+bool TakesFocus(ControlKind kind)
+{
+    switch (kind) {
+    case ControlKind::PushButton:
+    case ControlKind::CheckBox:
+    case ControlKind::RadioButton:
+    case ControlKind::Edit:
+    case ControlKind::ComboList:
+    case ControlKind::IconButton:
+        return true;
+    default:
+        return false;
+    }
+}
+}
+
+HeadlessHost::HeadlessHost(HeadlessPlatform& platform, Dialog& dlg, const DialogTemplate& tmpl,
+                           HeadlessHost* pParent)
+    : DialogHost(dlg, tmpl), m_platform(platform), m_pParent(pParent), m_driver(*this)
+{
+    m_strTitle = tmpl.strCaption;
+    for (const ControlTemplate& c : tmpl.controls) {
+        Control& s = m_controls[c.nID];
+        s.bVisible = c.bVisible;
+        s.bEnabled = !c.bDisabled;
+        s.bReadOnly = c.bReadOnly;
+        if (c.kind != ControlKind::Edit && c.kind != ControlKind::ComboList)
+            s.strText = c.strCaption;
+    }
+    if (m_pParent) {
+        m_pParent->m_children.push_back(this);
+        return;
+    }
+    // As a window that has just opened: the first control that takes the
+    // focus holds it, silently.
+    for (const ControlTemplate& c : tmpl.controls)
+        if (TakesFocus(c.kind) && c.bVisible && !c.bDisabled) {
+            m_pFocusHost = this;
+            m_nFocusId = c.nID;
+            break;
+        }
+}
+
+HeadlessHost::~HeadlessHost()
+{
+    m_platform.StopTimers(this);
+    HeadlessHost& root = Root();
+    if (root.m_pFocusHost == this) {
+        root.m_pFocusHost = nullptr;
+        root.m_nFocusId = 0;
+    }
+    if (m_pParent) {
+        auto& siblings = m_pParent->m_children;
+        siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+    }
+}
+
+HeadlessHost& HeadlessHost::Root()
+{
+    HeadlessHost* h = this;
+    while (h->m_pParent)
+        h = h->m_pParent;
+    return *h;
+}
+
+const HeadlessHost& HeadlessHost::Root() const
+{
+    const HeadlessHost* h = this;
+    while (h->m_pParent)
+        h = h->m_pParent;
+    return *h;
+}
+
+const HeadlessHost::Control& HeadlessHost::C(int nID) const
+{
+    static const Control none;
+    auto it = m_controls.find(nID);
+    return it == m_controls.end() ? none : it->second;
+}
+
+HeadlessHost::Control& HeadlessHost::M(int nID)
+{
+    return m_controls[nID];
+}
+
+QString HeadlessHost::Text(int nID) const
+{
+    if (KindOf(nID) == ControlKind::ComboList) {
+        const Control& c = C(nID);
+        return c.nCurSel >= 0 && c.nCurSel < c.items.size() ? c.items.at(c.nCurSel) : QString();
+    }
+    return C(nID).strText;
+}
+
+void HeadlessHost::SetText(int nID, const QString& strText)
+{
+    Control& c = M(nID);
+    c.strText = strText;
+    // As a line edit does: the caret goes to the end, nothing selected.
+    c.nSelStart = c.nSelEnd = static_cast<int>(strText.size());
+}
+
+void HeadlessHost::SetItems(int nID, const QStringList& items)
+{
+    Control& c = M(nID);
+    c.items = items;
+    c.nCurSel = -1;
+}
+
+void HeadlessHost::GetSel(int nID, int& nStart, int& nEnd) const
+{
+    nStart = C(nID).nSelStart;
+    nEnd = C(nID).nSelEnd;
+}
+
+void HeadlessHost::SetSel(int nID, int nStart, int nEnd)
+{
+    Control& c = M(nID);
+    c.nSelStart = nStart;
+    c.nSelEnd = nEnd;
+}
+
+void HeadlessHost::SetSpinRange(int nID, int nLower, int nUpper)
+{
+    Control& c = M(nID);
+    c.nSpinLower = nLower;
+    c.nSpinUpper = nUpper;
+}
+
+void HeadlessHost::GetSpinRange(int nID, int& nLower, int& nUpper) const
+{
+    nLower = C(nID).nSpinLower;
+    nUpper = C(nID).nSpinUpper;
+}
+
+bool HeadlessHost::SetImage(int nID, const QImage& image)
+{
+    M(nID).image = image;
+    return !image.isNull();
+}
+
+void HeadlessHost::SetFocusTo(int nID)
+{
+    if (!Has(nID))
+        return;
+    HeadlessHost& root = Root();
+    if (root.m_pFocusHost == this && root.m_nFocusId == nID)
+        return;
+    HeadlessHost* pOldHost = root.m_pFocusHost;
+    int nOldId = root.m_nFocusId;
+    root.m_pFocusHost = this;
+    root.m_nFocusId = nID;
+    // Focus events are the edits' notifications.
+    if (pOldHost && pOldHost->KindOf(nOldId) == ControlKind::Edit)
+        pOldHost->Fire(nOldId, UiEvent::KillFocus);
+    if (KindOf(nID) == ControlKind::Edit && root.m_pFocusHost == this && root.m_nFocusId == nID)
+        Fire(nID, UiEvent::SetFocus);
+}
+
+int HeadlessHost::FocusId() const
+{
+    const HeadlessHost& root = Root();
+    return root.m_pFocusHost == this ? root.m_nFocusId : 0;
+}
+
+QPoint HeadlessHost::ControlScreenBottomLeft(int nID) const
+{
+    // Headless windows sit at the screen origin and measure in dialog units.
+    QPoint origin = m_pos;
+    for (const HeadlessHost* h = m_pParent; h; h = h->m_pParent)
+        origin += h->m_pos;
+    const ControlTemplate* c = Template().Find(nID);
+    return c ? origin + QPoint(c->rect.left(), c->rect.bottom() + 1) : origin;
+}
+
+void HeadlessHost::StartTimer(unsigned nIDEvent, unsigned nElapseMs)
+{
+    m_platform.StartTimer(this, nIDEvent, nElapseMs);
+}
+
+void HeadlessHost::StopTimer(unsigned nIDEvent) { m_platform.StopTimer(this, nIDEvent); }
+
+int HeadlessHost::RunModal()
+{
+    const int nID = Template().nID;
+    m_platform.Note(QStringLiteral("Dialog %1 \"%2\" opened").arg(nID).arg(m_strTitle));
+    std::optional<UiScript::Script> script = m_platform.TakeScript(nID);
+    if (!script)
+        m_platform.Note(QStringLiteral("Dialog %1 has no script: cancelled").arg(nID));
+    else
+        (*script)(m_driver);
+    if (!m_bEnded) {
+        if (script)
+            m_platform.Note(QStringLiteral("Dialog %1 still open after its script: cancelled").arg(nID));
+        FireCancel();
+    }
+    if (!m_bEnded) {
+        // The dialog refused to cancel; a script cannot loop forever.
+        m_platform.Note(QStringLiteral("Dialog %1 refused to close: forced").arg(nID));
+        EndModal(IDCANCEL);
+    }
+    m_platform.Note(QStringLiteral("Dialog %1 closed: %2").arg(nID).arg(m_nResult));
+    return m_nResult;
+}
+
+void HeadlessHost::EndModal(int nResult)
+{
+    m_bEnded = true;
+    m_nResult = nResult;
+}
+
+// --- the driver -------------------------------------------------------------------
+
+Dialog& HeadlessDriver::Dlg() { return m_host.Dlg(); }
+
+bool HeadlessDriver::IsOpen() const
+{
+    const DialogHost* h = &m_host;
+    while (h->ParentHost())
+        h = h->ParentHost();
+    return !static_cast<const HeadlessHost*>(h)->IsEnded();
+}
+
+bool HeadlessDriver::Reachable(int nID) const
+{
+    return IsOpen() && m_host.Has(nID) && m_host.C(nID).bEnabled && m_host.C(nID).bVisible
+           && m_host.IsShown();
+}
+
+void HeadlessDriver::Click(int nID)
+{
+    if (!Reachable(nID))
+        return;
+    ControlKind kind = m_host.KindOf(nID);
+    if (TakesFocus(kind))
+        m_host.UserFocus(nID);
+    if (!Reachable(nID))  // a focus handler may have changed the dialog
+        return;
+    switch (kind) {
+    case ControlKind::CheckBox:
+        m_host.SetCheck(nID, m_host.Check(nID) ? 0 : 1);
+        break;
+    case ControlKind::RadioButton:
+        for (int other : m_host.Template().RadioGroupOf(nID))
+            m_host.SetCheck(other, other == nID ? 1 : 0);
+        break;
+    case ControlKind::PushButton:
+    case ControlKind::IconButton:
+        break;
+    default:
+        return;
+    }
+    m_host.UserFire(nID, UiEvent::Clicked);
+}
+
+void HeadlessDriver::Type(int nID, const QString& strText)
+{
+    if (!Reachable(nID) || m_host.KindOf(nID) != ControlKind::Edit)
+        return;
+    m_host.UserFocus(nID);
+    for (QChar ch : strText) {
+        if (!Reachable(nID) || m_host.ReadOnly(nID))
+            return;
+        HeadlessHost::Control& c = m_host.M(nID);
+        int nStart = std::min(c.nSelStart, c.nSelEnd);
+        int nEnd = std::max(c.nSelStart, c.nSelEnd);
+        c.strText = c.strText.left(nStart) + ch + c.strText.mid(nEnd);
+        c.nSelStart = c.nSelEnd = nStart + 1;
+        m_host.UserFire(nID, UiEvent::TextChanged);
+    }
+}
+
+void HeadlessDriver::Backspace(int nID, int nCount)
+{
+    if (!Reachable(nID) || m_host.KindOf(nID) != ControlKind::Edit)
+        return;
+    m_host.UserFocus(nID);
+    for (int i = 0; i < nCount; ++i) {
+        if (!Reachable(nID) || m_host.ReadOnly(nID))
+            return;
+        HeadlessHost::Control& c = m_host.M(nID);
+        int nStart = std::min(c.nSelStart, c.nSelEnd);
+        int nEnd = std::max(c.nSelStart, c.nSelEnd);
+        if (nStart == nEnd) {
+            if (nStart == 0)
+                continue;
+            --nStart;
+        }
+        c.strText.remove(nStart, nEnd - nStart);
+        c.nSelStart = c.nSelEnd = nStart;
+        m_host.UserFire(nID, UiEvent::TextChanged);
+    }
+}
+
+void HeadlessDriver::SelectText(int nID, int nStart, int nEnd)
+{
+    if (!Reachable(nID) || m_host.KindOf(nID) != ControlKind::Edit)
+        return;
+    m_host.UserFocus(nID);
+    m_host.Dlg().EditSetSel(nID, nStart, nEnd);
+}
+
+void HeadlessDriver::Select(int nID, const QString& strItem)
+{
+    if (!Reachable(nID) || m_host.KindOf(nID) != ControlKind::ComboList)
+        return;
+    int nIndex = static_cast<int>(m_host.Items(nID).indexOf(strItem));
+    if (nIndex < 0)
+        return;
+    m_host.UserFocus(nID);
+    if (!Reachable(nID))
+        return;
+    m_host.SetCurSel(nID, nIndex);
+    m_host.UserFire(nID, UiEvent::SelChanged);
+}
+
+void HeadlessDriver::Spin(int nID, int nDelta)
+{
+    if (!Reachable(nID) || m_host.KindOf(nID) != ControlKind::Spin || nDelta == 0)
+        return;
+    m_host.UserFire(nID, UiEvent::SpinDelta, nDelta > 0 ? 1 : -1);
+}
+
+void HeadlessDriver::Focus(int nID)
+{
+    if (Reachable(nID) && TakesFocus(m_host.KindOf(nID)))
+        m_host.UserFocus(nID);
+}
+
+void HeadlessDriver::PressEnter()
+{
+    if (!IsOpen())
+        return;
+    int nFocus = m_host.FocusId();
+    if (nFocus && m_host.KindOf(nFocus) == ControlKind::PushButton) {
+        Click(nFocus);
+        return;
+    }
+    for (const ControlTemplate& c : m_host.Template().controls)
+        if (c.bDefaultButton && c.kind == ControlKind::PushButton) {
+            Click(c.nID);
+            return;
+        }
+}
+
+void HeadlessDriver::PressEsc()
+{
+    if (IsOpen())
+        m_host.UserCancel();
+}
+
+void HeadlessDriver::CloseWindow()
+{
+    if (IsOpen())
+        m_host.UserCancel();
+}
+
+QString HeadlessDriver::HoverToolTip(int nID)
+{
+    if (!IsOpen() || !m_host.Has(nID) || !m_host.Visible(nID))
+        return QString();
+    return m_host.Dlg().QueryToolTip(nID);
+}
+
+QString HeadlessDriver::Title() const { return m_host.Title(); }
+QString HeadlessDriver::Text(int nID) const { return m_host.Text(nID); }
+bool HeadlessDriver::IsChecked(int nID) const { return m_host.Check(nID) != 0; }
+bool HeadlessDriver::IsEnabled(int nID) const { return m_host.Has(nID) && m_host.Enabled(nID); }
+bool HeadlessDriver::IsVisible(int nID) const
+{
+    return m_host.Has(nID) && m_host.Visible(nID) && m_host.IsShown();
+}
+bool HeadlessDriver::IsReadOnly(int nID) const { return m_host.ReadOnly(nID); }
+QStringList HeadlessDriver::Items(int nID) const { return m_host.Items(nID); }
+QString HeadlessDriver::SelectedItem(int nID) const
+{
+    return m_host.KindOf(nID) == ControlKind::ComboList ? m_host.Text(nID) : QString();
+}
+int HeadlessDriver::Caret(int nID) const { return m_host.C(nID).nSelEnd; }
+QColor HeadlessDriver::TextColor(int nID) const { return m_host.TextColor(nID); }
+int HeadlessDriver::FocusId() const { return m_host.FocusId(); }
+int HeadlessDriver::ChildCount() const { return static_cast<int>(m_host.Children().size()); }
+DialogDriver& HeadlessDriver::Child(int nIndex) { return m_host.Children().at(nIndex)->Driver(); }
