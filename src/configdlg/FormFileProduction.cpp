@@ -1,0 +1,190 @@
+// Form file production of the template families: the engine module, the
+// template taken out of the template archive, the render and the trailer.
+
+#include "ConfigurationDlgBase.h"
+
+#include "ChildProcess.h"
+#include "CodeGenEngine.h"
+#include "KestraBuildConfig.h"
+#include "KestraLib.h"
+#include "KestraSettings.h"
+#include "ModuleInfo.h"
+#include "PathHelpers.h"
+#include "RomImage.h"
+#include "Services.h"
+#include "ZyLog.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QLibrary>
+
+namespace {
+
+const char* const kLogSource = "ConfigurationDlgBase";
+
+#ifdef Q_OS_WIN
+const char* const kEngineFileName = "ZyCodeGen.dll";
+#else
+const char* const kEngineFileName = "libZyCodeGen.so";
+#endif
+const char* const kTemplateArchiveName = "FormTempl.info";
+
+void LogError(const QString& strMessage, int nLine)
+{
+    ZyLog().LogAt(strMessage, ZYLOG_ERROR, kLogSource, nLine);
+}
+
+QString EngineText(const char16_t* pszText)
+{
+    return pszText != nullptr ? QString::fromUtf16(pszText) : QString();
+}
+
+// The template exactly as stored, or an empty array with the reason in
+// strReason (already logged). 7zr reports a wrong password only by its exit
+// code and prints nothing for a name the archive lacks; in both cases what it
+// printed must never reach the engine as a template.
+QByteArray ExtractTemplate(const QString& strTemplateName, QString& strReason)
+{
+    const QString strArchive = JoinPath(ModuleFolder(), {QString::fromLatin1(kTemplateArchiveName)});
+    if (!QFileInfo::exists(strArchive))
+    {
+        strReason = QStringLiteral("Cannot find template file archive: %1").arg(strArchive);
+        LogError(strReason, __LINE__);
+        return {};
+    }
+    const QString strArchiver = FindArchiver();  // logs when there is none
+    if (strArchiver.isEmpty())
+    {
+        strReason = QStringLiteral("Cannot find %1 to extract template file.")
+                        .arg(JoinPath(ModuleFolder(), {QStringLiteral("7zr")}));
+        return {};
+    }
+
+    // The password stays on the argument list only; nothing here logs it.
+    const QStringList arguments = {
+        QStringLiteral("e"), strArchive, QStringLiteral("-so"),
+        QStringLiteral("-p") + QString::fromLatin1(KESTRA_TEMPLATE_PASSWORD),
+        QStringLiteral("-spd"), QStringLiteral("--"), strTemplateName};
+    C_ChildProcess child;
+    QByteArray output;
+    if (!child.Start(strArchiver, arguments))
+    {
+        strReason = QStringLiteral("Cannot start %1 to extract template %2.").arg(strArchiver, strTemplateName);
+        LogError(strReason, __LINE__);
+        return {};
+    }
+    if (!child.ReadAll(output))
+    {
+        strReason = QStringLiteral("Extracting template %1 with %2 did not finish.").arg(strTemplateName, strArchiver);
+        LogError(strReason, __LINE__);
+        return {};
+    }
+    if (!child.ExitedNormally() || child.ExitCode() != 0)
+    {
+        strReason = QStringLiteral("Fail to extract template %1 from %2 (exit code %3).")
+                        .arg(strTemplateName, strArchive)
+                        .arg(child.ExitCode());
+        LogError(strReason + QStringLiteral(" ") + FromAnsi(output).trimmed(), __LINE__);
+        return {};
+    }
+    if (output.isEmpty())
+    {
+        strReason = QStringLiteral("Template %1 is not in %2.").arg(strTemplateName, strArchive);
+        LogError(strReason, __LINE__);
+        return {};
+    }
+    return output;
+}
+
+// Appends CR LF and the trailer at the end of the rendered form. On any
+// failure the file is cut back to the rendered text, so it never ends in a
+// half-written trailer.
+bool AppendTrailer(const QString& strFormPath, quint32 dwCrc)
+{
+    QFile file(strFormPath);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+        return false;
+    const qint64 nBodySize = file.size();
+
+    const QByteArray version = ToUtf8CodeUnits(KestraVersion(ModuleFolder()));
+    const QByteArray trailer = QByteArray("\r\nEncoding:UTF-8|Version:") + version
+                               + QByteArray("|Check:") + QString::asprintf("%08X", dwCrc).toLatin1();
+    const bool bWritten = file.write(trailer) == trailer.size() && file.flush();
+    if (!bWritten)
+        file.resize(nBodySize);
+    file.close();
+    return bWritten && file.error() == QFileDevice::NoError;
+}
+
+} // namespace
+
+I_CodeGenModule* C_ConfigurationDlgBase::LoadCodeGenEngine(std::unique_ptr<QLibrary>* phModule)
+{
+    const QString strPath = JoinPath(ModuleFolder(), {QString::fromLatin1(kEngineFileName)});
+    auto pModule = std::make_unique<QLibrary>(strPath);
+    I_CodeGenModule* pEngine = nullptr;
+    if (!pModule->load())
+    {
+        LogError(QStringLiteral("Fail to load code gen engine from %1").arg(strPath), __LINE__);
+        pModule.reset();
+    }
+    else
+    {
+        auto pfnCreate = reinterpret_cast<PFN_CreateCodeGenModule>(pModule->resolve(kCreateCodeGenModuleName));
+        if (pfnCreate == nullptr)
+            LogError(QStringLiteral("Cannot get function pointer CreateCodeGenModule."), __LINE__);
+        else if (pfnCreate(&pEngine) == 0)
+            LogError(QStringLiteral("Cannot get code gen engine from dll. Execute CreateCodeGenModule fail."),
+                     __LINE__);
+    }
+    if (phModule != nullptr)
+        *phModule = std::move(pModule);
+    else if (pModule != nullptr && pEngine == nullptr)
+        pModule->unload();
+    return pEngine;
+}
+
+bool C_ConfigurationDlgBase::GenerateFormFile(I_CodeGenModule* pEngine, const QString& strFormPath,
+                                              const QString& strTemplateName)
+{
+    if (pEngine == nullptr)
+        return false;
+
+    // What the failure exit shows: the engine's own text once it rendered,
+    // otherwise the reason found here (the engine has none then).
+    QString strReason;
+    if (strFormPath.isEmpty())
+    {
+        strReason = QStringLiteral("Form file path is NULL.");
+        LogError(strReason, __LINE__);
+    }
+    else
+    {
+        const QByteArray templateText = ExtractTemplate(strTemplateName, strReason);
+        if (!templateText.isEmpty())
+        {
+            const QString strPath = strFormPath;  // utf16() needs a stable copy
+            const QString strName = strTemplateName;
+            if (pEngine->Render(templateText.constData(), reinterpret_cast<const char16_t*>(strPath.utf16()),
+                               reinterpret_cast<const char16_t*>(strName.utf16())) != 0)
+            {
+                RomImage body;
+                LoadWhole(body, strFormPath);  // a failed read leaves the CRC of no data
+                if (!AppendTrailer(strFormPath, Crc32(body)))
+                {
+                    Services().MessageBox(QStringLiteral("Fail to write extra info to file \"%1\".").arg(strFormPath),
+                                          QString(), MessageIcon::Error);
+                    return true;
+                }
+                Services().MessageBox(QStringLiteral("%1 was saved.").arg(strFormPath), QString(),
+                                      MessageIcon::Information);
+                return true;
+            }
+            strReason = EngineText(pEngine->GetErrorText());
+            if (strReason.isEmpty())
+                strReason = QStringLiteral("Fail to render template %1 into %2.").arg(strTemplateName, strFormPath);
+        }
+    }
+    Services().MessageBox(strReason, QString(), MessageIcon::Information);
+    return false;
+}
