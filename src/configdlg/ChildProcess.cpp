@@ -35,16 +35,16 @@ bool C_ChildProcess::Start(const QString& program, const QStringList& arguments)
 
 bool C_ChildProcess::ReadAll(QByteArray& output, int timeoutMs)
 {
-    if (!m_bStarted || m_bFinished)
+    // A child is read once; after a time-out it stays failed.
+    if (!m_bStarted || m_bFinished || m_bTimedOut)
         return false;
-    m_bTimedOut = false;
     QDeadlineTimer deadline(timeoutMs < 0 ? QDeadlineTimer::Forever : QDeadlineTimer(timeoutMs));
     // Drain the pipe while the child runs so a large output never fills it.
     while (m_pProcess->state() != QProcess::NotRunning) {
         if (deadline.hasExpired()) {
-            output += m_pProcess->readAll();
             m_bTimedOut = true;
             KillAndReap();
+            output += m_pProcess->readAll();
             ZYLOG_AT(ZYLOG_ERROR, kSource,
                      QStringLiteral("%1 did not end within %2 ms and was killed.")
                          .arg(m_pProcess->program()).arg(timeoutMs));

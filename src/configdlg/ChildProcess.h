@@ -42,7 +42,7 @@ public:
     // True when the child ended by returning from main (not by a signal, not
     // killed for the time-out).
     bool ExitedNormally() const;
-    // True when the last ReadAll gave up because of its time-out.
+    // True when ReadAll gave up because of its time-out.
     bool TimedOut() const { return m_bTimedOut; }
 
 private:

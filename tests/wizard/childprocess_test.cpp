@@ -115,6 +115,7 @@ TEST_F(ChildProcessTest, TimeOutKillsAndReapsTheChild)
     ASSERT_GT(pid, 0);
     EXPECT_TRUE(IsGone(pid));
     EXPECT_TRUE(LogText().contains(QStringLiteral("did not end within 500 ms")));
+    EXPECT_FALSE(child.ReadAll(output, 500)) << "a timed-out child stays failed";
 }
 
 TEST_F(ChildProcessTest, SignalledChildIsNotANormalExit)
