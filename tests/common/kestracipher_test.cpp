@@ -1,0 +1,183 @@
+// The kestra-cipher tool, run as a program: round trips, exit codes,
+// passwords from standard input, usage errors, and no password in any output.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <random>
+
+namespace {
+
+const QString kTool = QStringLiteral(KESTRA_BIN_DIR "/kestra-cipher");
+const QByteArray kSecret = "s3cr3t-Pw";
+const QByteArray kSecond = "sec0nd-Pw";
+
+struct S_Run {
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+class KestraCipherTool : public ::testing::Test {
+protected:
+    S_Run Run(const QStringList& arguments, const QByteArray& input = QByteArray())
+    {
+        QProcess process;
+        process.setWorkingDirectory(m_dir.path());
+        process.start(kTool, arguments);
+        EXPECT_TRUE(process.waitForStarted()) << kTool.toStdString();
+        process.write(input);
+        process.closeWriteChannel();
+        EXPECT_TRUE(process.waitForFinished(30000));
+        S_Run run{process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
+        // Whatever happened, no password is ever shown.
+        EXPECT_FALSE(run.out.contains(kSecret) || run.err.contains(kSecret)) << run.err.constData();
+        EXPECT_FALSE(run.out.contains(kSecond) || run.err.contains(kSecond)) << run.err.constData();
+        return run;
+    }
+
+    QString PathOf(const QString& name) const { return m_dir.filePath(name); }
+
+    QString Write(const QString& name, const QByteArray& bytes) const
+    {
+        QFile file(PathOf(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+        return file.fileName();
+    }
+
+    static QByteArray Read(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    QByteArray Plain() const
+    {
+        std::mt19937 rng(21);
+        QByteArray bytes(20000, Qt::Uninitialized);
+        for (char& b : bytes)
+            b = char(rng() & 0xFF);
+        return bytes;
+    }
+
+    QTemporaryDir m_dir;
+};
+
+TEST_F(KestraCipherTool, EncryptThenDecryptGivesTheSameBytes)
+{
+    const QString source = Write(QStringLiteral("chips.ini"), Plain());
+    ASSERT_EQ(Run({"encrypt", source, PathOf("chips.cfg"), "--password", kSecret}).exitCode, 0);
+    EXPECT_TRUE(Read(PathOf("chips.cfg")).startsWith("WENC"));
+    // Magic 4, name record 8 + 18, count record 8 + 2, password record 8 + 2 + 9, size record 8.
+    EXPECT_EQ(Read(PathOf("chips.cfg")).size(), Plain().size() + 67);
+
+    const S_Run run = Run({"decrypt", PathOf("chips.cfg"), PathOf("out.ini"), "--password=" + kSecret});
+    ASSERT_EQ(run.exitCode, 0) << run.err.constData();
+    EXPECT_EQ(run.out.trimmed(), QFile::encodeName(PathOf("out.ini")));
+    EXPECT_EQ(Read(PathOf("out.ini")), Plain());
+
+    // A folder as destination takes the stored source name.
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir("back"));
+    ASSERT_EQ(Run({"decrypt", PathOf("chips.cfg"), PathOf("back"), "--password", kSecret}).exitCode, 0);
+    EXPECT_EQ(Read(PathOf("back/chips.ini")), Plain());
+
+    // Without a password, the default key.
+    ASSERT_EQ(Run({"encrypt", source, PathOf("open.cfg")}).exitCode, 0);
+    ASSERT_EQ(Run({"decrypt", PathOf("open.cfg"), PathOf("open.ini")}).exitCode, 0);
+    EXPECT_EQ(Read(PathOf("open.ini")), Plain());
+}
+
+TEST_F(KestraCipherTool, PasswordsFromStandardInput)
+{
+    const QString source = Write(QStringLiteral("chips.ini"), Plain());
+    ASSERT_EQ(Run({"encrypt", source, PathOf("c.cfg"), "--password", "-"}, kSecret + "\n").exitCode, 0);
+    ASSERT_EQ(Run({"add-password", PathOf("c.cfg"), "--new-password", "-", "--password", "-"},
+                  kSecret + "\r\n" + kSecond + "\n")
+                  .exitCode,
+              0);
+    const S_Run query = Run({"query", PathOf("c.cfg")});
+    EXPECT_EQ(query.exitCode, 0);
+    EXPECT_TRUE(query.out.contains("2 stored password")) << query.out.constData();
+    ASSERT_EQ(Run({"decrypt", PathOf("c.cfg"), PathOf("o.ini"), "--password", "-"}, kSecond).exitCode, 0);
+    EXPECT_EQ(Read(PathOf("o.ini")), Plain());
+
+    const S_Run ended = Run({"decrypt", PathOf("c.cfg"), PathOf("p.ini"), "--password", "-"});
+    EXPECT_EQ(ended.exitCode, 64);
+    EXPECT_FALSE(QFile::exists(PathOf("p.ini")));
+}
+
+TEST_F(KestraCipherTool, FailuresExitWithTheContainerCodeAndAMessage)
+{
+    const QString source = Write(QStringLiteral("chips.ini"), Plain());
+    ASSERT_EQ(Run({"encrypt", source, PathOf("c.cfg"), "--password", kSecret}).exitCode, 0);
+
+    const S_Run wrong = Run({"decrypt", PathOf("c.cfg"), PathOf("out.ini"), "--password", kSecond});
+    EXPECT_EQ(wrong.exitCode, 4);
+    EXPECT_TRUE(wrong.err.contains("wrong password")) << wrong.err.constData();
+    EXPECT_TRUE(wrong.err.contains("c.cfg"));
+    EXPECT_FALSE(QFile::exists(PathOf("out.ini")));
+    EXPECT_EQ(Run({"decrypt", PathOf("c.cfg"), PathOf("out.ini")}).exitCode, 4);
+    EXPECT_FALSE(QFile::exists(PathOf("out.ini")));
+
+    const S_Run foreign = Run({"decrypt", source, PathOf("out.ini"), "--password", kSecret});
+    EXPECT_EQ(foreign.exitCode, 6);
+    EXPECT_TRUE(foreign.err.contains("not a container")) << foreign.err.constData();
+    EXPECT_FALSE(QFile::exists(PathOf("out.ini")));
+
+    EXPECT_EQ(Run({"query", PathOf("c.cfg")}).exitCode, 0);
+    EXPECT_EQ(Run({"query", source}).exitCode, 6);
+    const S_Run missing = Run({"query", PathOf("missing.cfg")});
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_TRUE(missing.err.contains("missing.cfg"));
+    EXPECT_EQ(Run({"encrypt", PathOf("missing.ini"), PathOf("x.cfg")}).exitCode, 1);
+    EXPECT_EQ(Run({"encrypt", source, PathOf("no/such/x.cfg")}).exitCode, 2);
+
+    EXPECT_EQ(Run({"add-password", PathOf("c.cfg"), "--password", kSecond, "--new-password", "x"}).exitCode, 4);
+    EXPECT_EQ(Run({"add-password", PathOf("c.cfg"), "--password", kSecret, "--new-password", kSecond}).exitCode, 0);
+    const S_Run again = Run({"add-password", PathOf("c.cfg"), "--password", kSecret, "--new-password", kSecond});
+    EXPECT_EQ(again.exitCode, 1);
+    EXPECT_TRUE(again.err.contains("already stored")) << again.err.constData();
+    EXPECT_EQ(Run({"remove-password", PathOf("c.cfg"), "--password", kSecret, "--remove-password", kSecret}).exitCode,
+              5);
+    EXPECT_EQ(Run({"remove-password", PathOf("c.cfg"), "--password", kSecond, "--remove-password", kSecret}).exitCode,
+              4);
+    EXPECT_EQ(Run({"remove-password", PathOf("c.cfg"), "--password", kSecret, "--remove-password", kSecond}).exitCode,
+              0);
+    EXPECT_EQ(Run({"decrypt", PathOf("c.cfg"), PathOf("out.ini"), "--password", kSecond}).exitCode, 4);
+}
+
+TEST_F(KestraCipherTool, UsageErrors)
+{
+    const QString source = Write(QStringLiteral("chips.ini"), "a");
+    const QList<QStringList> misuse = {
+        {},
+        {"scramble", source},
+        {"encrypt", source},
+        {"encrypt", source, PathOf("a"), PathOf("b")},
+        {"encrypt", source, PathOf("x.cfg"), "--password"},
+        {"encrypt", source, PathOf("x.cfg"), "--pasword", "p"},
+        {"encrypt", source, PathOf("x.cfg"), "--password", QString(33, 'p')},
+        {"encrypt", source, PathOf("x.cfg"), "--new-password", "p"},
+        {"add-password", PathOf("x.cfg"), "--password", "p"},
+        {"remove-password", PathOf("x.cfg"), "--password", "p"},
+        {"query", source, "--password", "p"},
+    };
+    for (const QStringList& arguments : misuse) {
+        const S_Run run = Run(arguments);
+        EXPECT_EQ(run.exitCode, 64) << arguments.join(' ').toStdString();
+        EXPECT_TRUE(run.err.contains("Usage:")) << arguments.join(' ').toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(PathOf("x.cfg")));
+
+    const S_Run help = Run({"--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_TRUE(help.out.contains("add-password FILE"));
+    EXPECT_TRUE(help.out.contains("standard input"));
+}
+
+} // namespace
