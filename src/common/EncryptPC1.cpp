@@ -67,6 +67,13 @@ public:
         return m_progress->End();
     }
 
+    // A failed stream closes the progress without claiming completion.
+    void Abort()
+    {
+        if (m_progress)
+            m_progress->End();
+    }
+
 private:
     I_CipherProgress* m_progress;
     qint64 m_total;
@@ -103,8 +110,11 @@ int PumpStream(QFile& source, QFile& destination, const Transform& transform,
         failed = destination.write(buffer.constData(), got) != got;
         done += got;
     }
-    const int result = counter.Finish();
-    return failed ? -1 : result;
+    if (failed) {
+        counter.Abort();
+        return -1;
+    }
+    return counter.Finish();
 }
 
 // Writes a file beside its target and renames it over the target only when

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <csignal>
 #include <memory>
 #include <random>
@@ -513,6 +514,19 @@ private:
     bool m_active = false;
 };
 
+class C_StepLog : public I_CipherProgress {
+public:
+    void Begin() override { steps.push_back(-1); }
+    void Step(int percent) override { steps.push_back(percent); }
+    int End() override
+    {
+        steps.push_back(-2);
+        return 0;
+    }
+    ~C_StepLog() override = default;
+    std::vector<int> steps;
+};
+
 TEST_F(ContainerTest, FailedWritesLeaveNoPartialOutputAndKeepExistingFiles)
 {
     const QByteArray plain = RandomBytes(512 * 1024, 15);
@@ -526,8 +540,14 @@ TEST_F(ContainerTest, FailedWritesLeaveNoPartialOutputAndKeepExistingFiles)
     {
         C_FileSizeLimit limit(64 * 1024);
         ASSERT_TRUE(limit.Active());
-        EXPECT_EQ(engine.EncryptFile(source, PathOf(QStringLiteral("new.cfg")), "A", nullptr),
+        C_StepLog progress;
+        EXPECT_EQ(engine.EncryptFile(source, PathOf(QStringLiteral("new.cfg")), "A", &progress),
                   ENCRYPT_DESTINATION_ERROR);
+        // The progress is closed, never told 100.
+        ASSERT_GE(progress.steps.size(), 2u);
+        EXPECT_EQ(progress.steps.front(), -1);
+        EXPECT_EQ(progress.steps.back(), -2);
+        EXPECT_EQ(std::count(progress.steps.begin(), progress.steps.end(), 100), 0);
         EXPECT_EQ(engine.EncryptFile(source, old, "A", nullptr), ENCRYPT_DESTINATION_ERROR);
         QString destination = old;
         EXPECT_EQ(engine.DecryptFile(container, destination, "A", nullptr), ENCRYPT_DESTINATION_ERROR);
