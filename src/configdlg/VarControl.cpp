@@ -1,11 +1,7 @@
 #include "VarControl.h"
 
-#include "IniProfile.h"
-
-#if __has_include("Dialog.h")
 #include "Dialog.h"
-#define KESTRA_HAVE_DIALOG 1
-#endif
+#include "IniProfile.h"
 
 namespace
 {
@@ -60,7 +56,6 @@ void C_VarProfileLocation::WriteText(const QString& strValue) const
     ProfileWriteString(m_strSection, m_strKey, strValue, m_strFile);
 }
 
-#ifdef KESTRA_HAVE_DIALOG
 void DDX_VarControl(DataExchange* pDX, I_VarControl* pVar)
 {
     if (pVar == nullptr)
@@ -84,4 +79,3 @@ void DDX_VarControl(DataExchange* pDX, I_VarControl* pVar)
         break;
     }
 }
-#endif

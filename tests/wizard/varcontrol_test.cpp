@@ -4,6 +4,10 @@
 #include "VarRadio.h"
 #include "VarString.h"
 
+#include "Dialog.h"
+#include "DialogDriver.h"
+#include "headless/ScriptedUi.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -396,4 +400,137 @@ TEST_F(VarProfile, RequestModeBindingsNeitherReadNorWrite)
     EXPECT_EQ(base, QStringLiteral("F000"));
     EXPECT_FALSE(QFile::exists(m_profile));
     EXPECT_TRUE(QDir(m_dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
+}
+
+// Bindings moving members to and from real controls of a small dialog on the
+// headless backend, in both directions.
+namespace
+{
+
+constexpr int IDD_BINDINGS = 9100;
+constexpr int IDC_LOCK = 9101;
+constexpr int IDC_BOOT = 9102;
+constexpr int IDC_BASE = 9103;
+constexpr int IDC_VOLT_FIRST = 9104; // radios 9104, 9105, 9106, 9107
+
+class BindingsDialog : public Dialog
+{
+public:
+    BindingsDialog() : Dialog(MakeTemplate())
+    {
+        m_bindings.push_back(std::make_unique<C_VarCheck>(IDC_LOCK, &m_nLock, &m_dwConfig0, 0x2u, true));
+        m_bindings.push_back(std::make_unique<C_VarCombo>(IDC_BOOT, &m_strBoot, kBootItems, &m_dwConfig0, 0x80u));
+        auto pBase = std::make_unique<C_VarString>(IDC_BASE, &m_strBase, &m_dwConfig1);
+        pBase->SetConverters(HexToWordConverter(0xFF000u), HexToTextConverter(0xFF000u));
+        m_bindings.push_back(std::move(pBase));
+        m_bindings.push_back(std::make_unique<C_VarRadio>(IDC_VOLT_FIRST, &m_nVoltage, &m_dwConfig0, 0xC00u,
+                                                          VarRadioTable({1, 3, 0, 2})));
+        for (auto& binding : m_bindings)
+            binding->ConfigToMember();
+    }
+
+    void MembersToConfig()
+    {
+        for (auto& binding : m_bindings)
+            binding->MemberToConfig();
+    }
+
+    quint32 m_dwConfig0 = 0xFFFFFB7Du; // lock bit 1 clear, boot bit 7 clear, voltage field 2
+    quint32 m_dwConfig1 = 0xFFF0EFFFu; // base field 0x0E
+    int m_nLock = -1;
+    QString m_strBoot;
+    QString m_strBase;
+    int m_nVoltage = -9;
+
+protected:
+    bool OnInitDialog() override
+    {
+        for (const QString& item : kBootItems)
+            ComboAddString(IDC_BOOT, item);
+        return Dialog::OnInitDialog();
+    }
+
+    void DoDataExchange(DataExchange* pDX) override
+    {
+        for (auto& binding : m_bindings)
+            DDX_VarControl(pDX, binding.get());
+    }
+
+private:
+    static DialogTemplate MakeTemplate()
+    {
+        DialogTemplate tmpl(IDD_BINDINGS, QStringLiteral("Bindings"), 200, 120);
+        tmpl.CheckBox(IDC_LOCK, QStringLiteral("Lock"), 5, 5, 60, 10);
+        tmpl.ComboList(IDC_BOOT, 5, 20, 60, 40);
+        tmpl.Edit(IDC_BASE, 5, 35, 60, 12);
+        tmpl.RadioButton(IDC_VOLT_FIRST, QStringLiteral("A"), 5, 50, 40, 10).Group();
+        tmpl.RadioButton(IDC_VOLT_FIRST + 1, QStringLiteral("B"), 5, 60, 40, 10);
+        tmpl.RadioButton(IDC_VOLT_FIRST + 2, QStringLiteral("C"), 5, 70, 40, 10);
+        tmpl.RadioButton(IDC_VOLT_FIRST + 3, QStringLiteral("D"), 5, 80, 40, 10);
+        tmpl.DefPushButton(IDOK, QStringLiteral("OK"), 140, 100, 50, 14).Group();
+        return tmpl;
+    }
+
+    std::vector<std::unique_ptr<I_VarControl>> m_bindings;
+};
+
+} // namespace
+
+TEST(VarDataExchange, MembersReachTheControlsAndUserChangesComeBack)
+{
+    ScriptedUi ui;
+    BindingsDialog dlg;
+    ASSERT_EQ(dlg.m_nLock, 1);                      // inverted: bit clear shows checked
+    ASSERT_EQ(dlg.m_strBoot, QStringLiteral("LDROM"));
+    ASSERT_EQ(dlg.m_strBase, QStringLiteral("0000E000"));
+    ASSERT_EQ(dlg.m_nVoltage, 3);                   // field 2 is index 3 of {1,3,0,2}
+
+    bool bScriptRan = false;
+    ui.OnDialog(IDD_BINDINGS, [&](DialogDriver& d) {
+        bScriptRan = true;
+        // Members to controls, as the dialog opened.
+        EXPECT_TRUE(d.IsChecked(IDC_LOCK));
+        EXPECT_EQ(d.SelectedItem(IDC_BOOT), QStringLiteral("LDROM"));
+        EXPECT_EQ(d.Text(IDC_BASE), QStringLiteral("0000E000"));
+        EXPECT_FALSE(d.IsChecked(IDC_VOLT_FIRST + 2));
+        EXPECT_TRUE(d.IsChecked(IDC_VOLT_FIRST + 3));
+
+        // The user changes every control, then accepts.
+        d.Click(IDC_LOCK);
+        d.Select(IDC_BOOT, QStringLiteral("APROM"));
+        d.SelectText(IDC_BASE, 0, -1);
+        d.Type(IDC_BASE, QStringLiteral("1F000"));
+        d.Click(IDC_VOLT_FIRST + 1);
+        d.Click(IDOK);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    ASSERT_TRUE(bScriptRan);
+
+    // Controls to members.
+    EXPECT_EQ(dlg.m_nLock, 0);
+    EXPECT_EQ(dlg.m_strBoot, QStringLiteral("APROM"));
+    EXPECT_EQ(dlg.m_strBase, QStringLiteral("1F000"));
+    EXPECT_EQ(dlg.m_nVoltage, 1);
+
+    dlg.MembersToConfig();
+    EXPECT_EQ(dlg.m_dwConfig0, 0xFFFFFFFFu);        // lock set (unchecked), APROM, voltage value 3
+    EXPECT_EQ(dlg.m_dwConfig1, 0xFFF1FFFFu);
+}
+
+TEST(VarDataExchange, NoCheckedRadioReadsAsMinusOneAndIsRefused)
+{
+    ScriptedUi ui;
+    BindingsDialog dlg;
+    dlg.m_nVoltage = -1; // shown as no button checked
+    ui.OnDialog(IDD_BINDINGS, [&](DialogDriver& d) {
+        for (int i = 0; i < 4; ++i)
+            EXPECT_FALSE(d.IsChecked(IDC_VOLT_FIRST + i)) << i;
+        d.Click(IDOK);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(dlg.m_nVoltage, -1);
+    // The other bindings still apply; the radio field keeps its bits.
+    dlg.MembersToConfig();
+    EXPECT_EQ(dlg.m_dwConfig0 & 0xC00u, 0x800u);
+    EXPECT_EQ(dlg.m_dwConfig0 & 0x2u, 0u); // lock still shown checked: bit cleared
 }

@@ -1,0 +1,347 @@
+// The wizard library as the application sees it: loaded at run time, reached
+// only through CreateKestraWizard and I_GenformWizard.
+
+#include "ChipItemRegistry.h"
+#include "I_GenformWizard.h"
+#include "ItemProperty.h"
+#include "KestraFactory.h"
+#include "ModuleState.h"
+
+#include "headless/ScriptedUi.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLibrary>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace
+{
+
+const QString kFailText = QStringLiteral("Fail to create Kestra.");
+
+QString BinLibraryPath()
+{
+    return QStringLiteral(KESTRA_BIN_DIR "/libAureloKestra.so");
+}
+
+bool WriteFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QByteArray ReadFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A loaded copy of the library and its export.
+class WizardLibrary
+{
+public:
+    explicit WizardLibrary(const QString& path) : m_library(path)
+    {
+        if (m_library.load())
+            m_create = reinterpret_cast<PFN_CreateKestraWizard>(m_library.resolve(kCreateKestraWizardName));
+    }
+    ~WizardLibrary() { m_library.unload(); }
+
+    bool IsLoaded() const { return m_create != nullptr; }
+    QString ErrorString() const { return m_library.errorString(); }
+    int Create(I_GenformWizard** ppWizard) const { return m_create(ppWizard); }
+
+    // A new wizard, released when the holder ends.
+    struct Releaser
+    {
+        void operator()(I_GenformWizard* p) const { p->Release(); }
+    };
+    using WizardPtr = std::unique_ptr<I_GenformWizard, Releaser>;
+    WizardPtr NewWizard() const
+    {
+        I_GenformWizard* pWizard = nullptr;
+        return Create(&pWizard) == 1 ? WizardPtr(pWizard) : WizardPtr();
+    }
+
+private:
+    QLibrary m_library;
+    PFN_CreateKestraWizard m_create = nullptr;
+};
+
+// Chip property data of the fixtures: a plain INI document, which the store
+// reads as well as an enciphered one.
+const char* const kFixtureChips =
+    "[AureloKestra]\n"
+    "AvailableChips = {Plain, Both, VX43, Deep, Mixed}\n"
+    "[VX31]\n"
+    "ApRomSize = 0x10000\n"
+    "[VX48]\n"
+    "ApRomSize = 0x20000\n"
+    "[VX43]\n"
+    "ApRomSize = 0x8000\n"
+    "[VX36]\n"
+    "[TQ600]\n"
+    "[F065]\n"
+    "ISA = [VX36]\n"
+    "[Plain]\n"
+    "ApRomSize = 0x1000\n"
+    "[Both]\n"
+    "ISA = [VX48], [VX31]\n"
+    "[Deep]\n"
+    "ISA = [F065]\n"
+    "[Mixed]\n"
+    "ISA = [TQ600], [VX36]\n";
+
+// The library copied into a folder of its own with fixture data beside it
+// and a log that records everything.
+class FixtureFolder
+{
+public:
+    FixtureFolder()
+    {
+        m_bReady = m_dir.isValid()
+            && QFile::copy(BinLibraryPath(), LibraryPath())
+            && WriteFile(m_dir.filePath(QStringLiteral("ChipProperty.cfg")), kFixtureChips)
+            && WriteFile(m_dir.filePath(QStringLiteral("ZyLog.ini")), "[AureloKestra]\nLevel=5\nType=1\n");
+    }
+
+    bool IsReady() const { return m_bReady; }
+    QString LibraryPath() const { return m_dir.filePath(QStringLiteral("libAureloKestra.so")); }
+    QString Path(const char* name) const { return m_dir.filePath(QString::fromLatin1(name)); }
+    QStringList LogLines() const
+    {
+        return QString::fromUtf8(ReadFile(Path("AureloKestra.log"))).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+
+private:
+    QTemporaryDir m_dir;
+    bool m_bReady = false;
+};
+
+} // namespace
+
+TEST(WizardLibrary, NullAddressGivesZeroAndAWizardStartsClean)
+{
+    WizardLibrary library(BinLibraryPath());
+    ASSERT_TRUE(library.IsLoaded()) << library.ErrorString().toStdString();
+    EXPECT_EQ(library.Create(nullptr), 0);
+
+    I_GenformWizard* pWizard = nullptr;
+    ASSERT_EQ(library.Create(&pWizard), 1);
+    ASSERT_NE(pWizard, nullptr);
+    EXPECT_TRUE(pWizard->GetErrorText().isEmpty());
+    EXPECT_EQ(pWizard->Reserved(1, 2, 3, 4, 5), 0);
+    pWizard->Release();
+}
+
+TEST(WizardLibrary, EveryBundledFamilyEndsWithFailToCreateUntilItsDialogExists)
+{
+    ScriptedUi ui;
+    WizardLibrary library(BinLibraryPath());
+    ASSERT_TRUE(library.IsLoaded()) << library.ErrorString().toStdString();
+    ASSERT_TRUE(QFile::exists(QStringLiteral(KESTRA_BIN_DIR "/ChipProperty.cfg")));
+
+    for (const char* chip : {"TQ600A16", "VX31A64D", "VX43E64A", "VX48G128", "VX36F072", "VX36F065"})
+    {
+        auto pWizard = library.NewWizard();
+        ASSERT_TRUE(pWizard);
+        FormInfo info;
+        info.strPartNo = QString::fromLatin1(chip);
+        EXPECT_EQ(pWizard->Run(&info), 3) << chip;
+        EXPECT_EQ(pWizard->GetErrorText(), kFailText) << chip;
+        EXPECT_TRUE(info.strFormFilePath.isEmpty()) << chip;
+    }
+    // The bundled chips load: the registry had nothing to report.
+    EXPECT_TRUE(ui.Transcript().isEmpty()) << ui.Transcript().join('\n').toStdString();
+}
+
+TEST(WizardLibrary, NullRequestEndsWithFailToCreate)
+{
+    WizardLibrary library(BinLibraryPath());
+    ASSERT_TRUE(library.IsLoaded()) << library.ErrorString().toStdString();
+    auto pWizard = library.NewWizard();
+    ASSERT_TRUE(pWizard);
+    EXPECT_EQ(pWizard->Run(nullptr), 3);
+    EXPECT_EQ(pWizard->GetErrorText(), kFailText);
+}
+
+TEST(WizardLibrary, FailedRequestsOnFixtureChips)
+{
+    ScriptedUi ui;
+    FixtureFolder folder;
+    ASSERT_TRUE(folder.IsReady());
+    WizardLibrary library(folder.LibraryPath());
+    ASSERT_TRUE(library.IsLoaded()) << library.ErrorString().toStdString();
+
+    struct Case
+    {
+        const char* chip;
+        bool logged;  // "Cannot load chip property [chip]" expected
+    } const cases[] = {
+        {"Missing", true},   // no section in the chip property file
+        {"Plain", false},    // a chip of no family
+        {"Both", false},     // family found, no dialog for it yet
+        {"VX43", false},     // a section named after its family
+        {"Deep", false},
+    };
+    for (const Case& c : cases)
+    {
+        const int nLinesBefore = folder.LogLines().size();
+        auto pWizard = library.NewWizard();
+        ASSERT_TRUE(pWizard);
+        FormInfo info;
+        info.strPartNo = QString::fromLatin1(c.chip);
+        EXPECT_EQ(pWizard->Run(&info), 3) << c.chip;
+        EXPECT_EQ(pWizard->GetErrorText(), kFailText) << c.chip;
+
+        const QStringList lines = folder.LogLines().mid(nLinesBefore);
+        if (c.logged)
+        {
+            ASSERT_EQ(lines.size(), 1) << c.chip << ": " << lines.join('\n').toStdString();
+            const QRegularExpression line(
+                QStringLiteral(R"(^\[\d{4}/\d\d/\d\d \d\d:\d\d:\d\d\] ERROR: Cannot load chip property \[%1\]\(KestraFactory:\d+\)$)")
+                    .arg(QString::fromLatin1(c.chip)));
+            EXPECT_TRUE(line.match(lines.first()).hasMatch()) << lines.first().toStdString();
+        }
+        else
+        {
+            EXPECT_TRUE(lines.isEmpty()) << c.chip << ": " << lines.join('\n').toStdString();
+        }
+    }
+
+    // The registry's own report of the missing chip went to an error box,
+    // once, and nothing else was shown.
+    const QStringList transcript = ui.Transcript();
+    ASSERT_EQ(transcript.size(), 1) << transcript.join('\n').toStdString();
+    EXPECT_TRUE(transcript.first().startsWith(
+        QStringLiteral("MessageBox Error OK \"Error\": Fail to load chip item [Missing]")))
+        << transcript.first().toStdString();
+}
+
+TEST(WizardLibrary, ErrorTextStaysForLaterRuns)
+{
+    FixtureFolder folder;
+    ASSERT_TRUE(folder.IsReady());
+    WizardLibrary library(folder.LibraryPath());
+    ASSERT_TRUE(library.IsLoaded()) << library.ErrorString().toStdString();
+    auto pWizard = library.NewWizard();
+    ASSERT_TRUE(pWizard);
+
+    FormInfo info;
+    info.strPartNo = QStringLiteral("Plain");
+    EXPECT_EQ(pWizard->Run(&info), 3);
+    info.strPartNo = QStringLiteral("VX43");
+    EXPECT_EQ(pWizard->Run(&info), 3);
+    EXPECT_EQ(pWizard->GetErrorText(), kFailText);
+}
+
+TEST(WizardLibrary, RunForConfigWithoutGeneratorAnswersZero)
+{
+    FixtureFolder folder;
+    ASSERT_TRUE(folder.IsReady());
+    WizardLibrary library(folder.LibraryPath());
+    ASSERT_TRUE(library.IsLoaded()) << library.ErrorString().toStdString();
+
+    for (const char* chip : {"Missing", "Plain", "VX43"})
+    {
+        auto pWizard = library.NewWizard();
+        ASSERT_TRUE(pWizard);
+        quint32 words[2] = {0x11111111u, 0x22222222u};
+        EXPECT_EQ(pWizard->RunForConfig(QString::fromLatin1(chip), folder.Path("profile.ini"), words, 2), 0) << chip;
+        EXPECT_EQ(pWizard->GetErrorText(), kFailText) << chip;
+        EXPECT_EQ(words[0], 0x11111111u) << chip;
+        EXPECT_EQ(words[1], 0x22222222u) << chip;
+    }
+    EXPECT_FALSE(QFile::exists(folder.Path("profile.ini")));
+}
+
+TEST(WizardLibrary, ExportsOnlyItsEntryPoint)
+{
+    QProcess nm;
+    nm.start(QStringLiteral("nm"), {QStringLiteral("-D"), QStringLiteral("--defined-only"), BinLibraryPath()});
+    ASSERT_TRUE(nm.waitForFinished(30000));
+    ASSERT_EQ(nm.exitCode(), 0) << nm.readAllStandardError().toStdString();
+
+    // Symbols every linker adds to a shared object, not the library's own.
+    const QStringList toolchain = {QStringLiteral("_init"), QStringLiteral("_fini"),
+                                   QStringLiteral("__bss_start"), QStringLiteral("_edata"),
+                                   QStringLiteral("_end")};
+    QStringList own;
+    const QString output = QString::fromLocal8Bit(nm.readAllStandardOutput());
+    for (const QString& line : output.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+    {
+        const QString name = line.section(QLatin1Char(' '), -1);
+        if (!toolchain.contains(name.section(QLatin1Char('@'), 0, 0)))
+            own << name;
+    }
+    EXPECT_EQ(own, QStringList{QStringLiteral("CreateKestraWizard")}) << output.toStdString();
+}
+
+// The family decision, on items of the fixture document.
+TEST(KestraFactoryDecision, FirstFamilyInTheFixedOrderWins)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("ChipProperty.cfg"));
+    ASSERT_TRUE(WriteFile(path, kFixtureChips));
+    C_ItemProperty root(QStringLiteral("AureloKestra"), path);
+    ASSERT_TRUE(root.IsValid());
+
+    struct Case
+    {
+        const char* chip;
+        const char* family;  // null: no family
+    } const cases[] = {
+        {"Both", "VX31"},    // inherits VX48 first, but VX31 is tested earlier
+        {"VX43", "VX43"},    // the section itself is named after the family
+        {"Deep", "VX36"},    // through two levels of ISA
+        {"Mixed", "VX36"},   // VX36 before TQ600
+        {"TQ600", "TQ600"},
+        {"Plain", nullptr},
+        {"Missing", nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        C_ItemProperty item(root.Document(), QString::fromLatin1(c.chip));
+        const char* family = KestraFactory::FamilyOf(&item);
+        if (c.family == nullptr)
+            EXPECT_EQ(family, nullptr) << c.chip << " -> " << family;
+        else
+            EXPECT_STREQ(family, c.family) << c.chip;
+    }
+    EXPECT_EQ(KestraFactory::FamilyOf(nullptr), nullptr);
+}
+
+// The module state switch routes the registry's reports to an error box only
+// while a call from the application is running.
+TEST(ModuleStateGuard, ShowsRegistryReportsOnlyInsideACall)
+{
+    ResetChipItemRegistryForTesting();
+    ScriptedUi ui;
+    {
+        C_ModuleStateGuard outer;
+        {
+            C_ModuleStateGuard inner;
+            EXPECT_EQ(C_ModuleStateGuard::Depth(), 2);
+        }
+        // The inner guard's end must not restore the default yet.
+        GetChipItem(QStringLiteral("InsideCall"));
+    }
+    EXPECT_EQ(C_ModuleStateGuard::Depth(), 0);
+    const QStringList inside = ui.Transcript();
+    ASSERT_EQ(inside.size(), 1) << inside.join('\n').toStdString();
+    EXPECT_TRUE(inside.first().startsWith(QStringLiteral("MessageBox Error OK \"Error\": ")))
+        << inside.first().toStdString();
+    EXPECT_TRUE(inside.first().contains(QStringLiteral("InsideCall"))) << inside.first().toStdString();
+
+    ui.ClearTranscript();
+    GetChipItem(QStringLiteral("OutsideCall"));
+    EXPECT_TRUE(ui.Transcript().isEmpty()) << ui.Transcript().join('\n').toStdString();
+    ResetChipItemRegistryForTesting();
+}
