@@ -9,6 +9,8 @@
 #include "ModuleInfo.h"
 #include "ZyLog.h"
 
+#include <cstdio>
+
 namespace {
 
 const char* const kLogSource = "ConfigurationDlgBase";
@@ -16,6 +18,15 @@ const char* const kLogSource = "ConfigurationDlgBase";
 QString HexText(quint32 dwValue)
 {
     return QString::number(dwValue, 16).toUpper();
+}
+
+// "%.1f" as the C library rounds it (2.25 -> "2.2"); Qt's own formatter
+// would round such a tie away from zero.
+QString KilobyteText(qint32 nBytes)
+{
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.1f", nBytes * (1.0 / 1024));
+    return QString::fromLatin1(buffer);
 }
 
 bool IsUpperHexDigit(QChar ch)
@@ -165,7 +176,7 @@ void C_ConfigurationDlgBase::UpdateControlState()
     if (nSize < 0)
         SetDlgItemText(IDC_DATAFLASH_SIZE, QStringLiteral("Invalid"));
     else
-        SetDlgItemText(IDC_DATAFLASH_SIZE, QString::asprintf("%.1f", nSize * (1.0 / 1024)));
+        SetDlgItemText(IDC_DATAFLASH_SIZE, KilobyteText(nSize));
 }
 
 // Checking the box places the data flash right above the APROM image.

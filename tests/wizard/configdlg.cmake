@@ -1,0 +1,15 @@
+# The configuration dialog tests drive a test-only family dialog, and the form
+# tests render with the built engine module and the packed template archive.
+foreach(target wizard_configdlgbase_test wizard_formfile_test)
+  if(TARGET ${target})
+    target_sources(${target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/wizard/support/TestFamilyDlg.cpp)
+    target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/wizard/support)
+  endif()
+endforeach()
+if(TARGET wizard_formfile_test)
+  foreach(dep ZyCodeGen form_templates)
+    if(TARGET ${dep})
+      add_dependencies(wizard_formfile_test ${dep})
+    endif()
+  endforeach()
+endif()

@@ -1,0 +1,113 @@
+#include "TestFamilyDlg.h"
+
+#include "DialogTemplate.h"
+#include "FormInfo.h"
+#include "HexConverters.h"
+#include "VarCheck.h"
+#include "VarString.h"
+
+C_TestFamilyDlg::C_TestFamilyDlg(FormInfo* pFormInfo, const Options& options)
+    : C_ConfigurationDlgBase(pFormInfo, kTemplateId), m_options(options)
+{
+    BuildBindings();
+}
+
+C_TestFamilyDlg::C_TestFamilyDlg(const QString& strPartNo, const Options& options)
+    : C_ConfigurationDlgBase(strPartNo, kTemplateId), m_options(options)
+{
+    BuildBindings();
+}
+
+void C_TestFamilyDlg::RegisterTemplate()
+{
+    DialogTemplate tmpl(kTemplateId, QStringLiteral("Test Family"), 220, 120);
+    tmpl.Edit(IDC_CUSTOMER_NAME, 80, 7, 120, 12);
+    tmpl.Edit(IDC_CUSTOMER_CODE, 80, 22, 120, 12);
+    tmpl.CheckBox(IDC_DATAFLASH_CHECK, QStringLiteral("Data Flash"), 7, 40, 60, 10);
+    tmpl.Static(IDC_STATIC, QStringLiteral("Base Address: 0x"), 7, 55, 60, 10);
+    tmpl.Edit(IDC_DATAFLASH_BASE, 80, 55, 60, 12);
+    tmpl.Static(IDC_STATIC, QStringLiteral("Data Flash Size:"), 7, 70, 60, 10);
+    tmpl.Edit(IDC_DATAFLASH_SIZE, 80, 70, 40, 12).ReadOnly();
+    tmpl.Spin(IDC_DATAFLASH_SPIN, 121, 70, 10, 12);
+    tmpl.Static(IDC_STATIC, QStringLiteral("KB"), 135, 70, 20, 10);
+    tmpl.DefPushButton(IDOK, QStringLiteral("OK"), 100, 100, 50, 14);
+    tmpl.PushButton(IDCANCEL, QStringLiteral("Cancel"), 160, 100, 50, 14);
+    RegisterDialogTemplate(tmpl);
+}
+
+void C_TestFamilyDlg::BuildBindings()
+{
+    if (m_pFormInfo != nullptr && m_pFormInfo->nConfigCount >= 2)
+    {
+        m_dwConfig0 = m_pFormInfo->dwConfig[0];
+        m_dwConfig1 = m_pFormInfo->dwConfig[1];
+    }
+    m_vecVarControls.emplace_back(new C_VarString(IDC_CUSTOMER_NAME, &m_strCustomerName, nullptr));
+    m_vecVarControls.emplace_back(new C_VarString(IDC_CUSTOMER_CODE, &m_strCustomerCode, nullptr));
+    m_vecVarControls.emplace_back(new C_VarCheck(IDC_DATAFLASH_CHECK, &m_nDataFlashEnable, &m_dwConfig0, 0x1, true));
+    auto* pBase = new C_VarString(IDC_DATAFLASH_BASE, &m_strDataFlashBase, &m_dwConfig1);
+    if (m_options.bHexBaseBinding)
+        pBase->SetConverters(HexToWordConverter(kBaseMask), HexToTextConverter(kBaseMask));
+    m_vecVarControls.emplace_back(pBase);
+    ConfigToMembers();
+}
+
+void C_TestFamilyDlg::Preset(bool bDataFlash, const QString& strBase)
+{
+    m_nDataFlashEnable = bDataFlash ? 1 : 0;
+    m_strDataFlashBase = strBase;
+    MembersToConfig();
+}
+
+bool C_TestFamilyDlg::GetConfigs(quint32* pConfigs, int nCount)
+{
+    if (pConfigs == nullptr || nCount < 2)
+        return false;
+    pConfigs[0] = m_dwConfig0;
+    pConfigs[1] = m_dwConfig1;
+    return true;
+}
+
+bool C_TestFamilyDlg::OnInitDialog()
+{
+    const bool bResult = C_ConfigurationDlgBase::OnInitDialog();
+    ApplyCustomerEditable(this);
+    UpdateControlState();
+    return bResult;
+}
+
+void C_TestFamilyDlg::OnOK()
+{
+    UpdateData(true);
+    m_nResultCode = 0;
+    C_ConfigurationDlgBase::OnOK();
+}
+
+void C_TestFamilyDlg::OnCancel()
+{
+    m_nResultCode = 1;
+    C_ConfigurationDlgBase::OnCancel();
+}
+
+void C_TestFamilyDlg::MembersToConfig()
+{
+    for (const auto& pVar : m_vecVarControls)
+        pVar->MemberToConfig();
+    m_strLastError.clear();
+}
+
+void C_TestFamilyDlg::ConfigToMembers()
+{
+    for (const auto& pVar : m_vecVarControls)
+        pVar->ConfigToMember();
+}
+
+void C_TestFamilyDlg::OnOptionChanged()
+{
+    ++m_nOptionChanged;
+    UpdateData(true);
+    MembersToConfig();
+    ConfigToMembers();
+    UpdateData(false);
+    UpdateControlState();
+}
