@@ -190,23 +190,9 @@ void HeadlessHost::StopTimer(unsigned nIDEvent) { m_platform.StopTimer(this, nID
 int HeadlessHost::RunModal()
 {
     const int nID = Template().nID;
-    m_platform.Note(QStringLiteral("Dialog %1 \"%2\" opened").arg(nID).arg(m_strTitle));
-    std::optional<UiScript::Script> script = m_platform.TakeScript(nID);
-    if (!script)
-        m_platform.Note(QStringLiteral("Dialog %1 has no script: cancelled").arg(nID));
-    else
-        (*script)(m_driver);
-    if (!m_bEnded) {
-        if (script)
-            m_platform.Note(QStringLiteral("Dialog %1 still open after its script: cancelled").arg(nID));
-        FireCancel();
-    }
-    if (!m_bEnded) {
-        // The dialog refused to cancel; a script cannot loop forever.
-        m_platform.Note(QStringLiteral("Dialog %1 refused to close: forced").arg(nID));
-        EndModal(IDCANCEL);
-    }
-    m_platform.Note(QStringLiteral("Dialog %1 closed: %2").arg(nID).arg(m_nResult));
+    m_platform.queues.RunDialogScript(nID, m_strTitle, m_driver, [this] { FireCancel(); },
+                                      [this] { EndModal(IDCANCEL); });
+    m_platform.queues.NoteDialogClosed(nID, m_nResult);
     return m_nResult;
 }
 

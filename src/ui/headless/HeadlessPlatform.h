@@ -3,6 +3,7 @@
 #include "../PopupMenu.h"
 #include "../UiScript.h"
 #include "../core/DialogHost.h"
+#include "../core/ScriptQueues.h"
 
 #include <QPoint>
 
@@ -31,16 +32,8 @@ public:
     bool OpenFolder(const QString& strFolder) override;
 
     // The script's side.
-    std::map<int, std::deque<UiScript::Script>> scripts;
-    std::deque<int> messageAnswers;
-    std::deque<std::optional<QString>> fileAnswers;
-    std::deque<int> menuAnswers;
-    QStringList transcript;
+    ScriptQueues queues;
     QPoint m_cursor;
-
-    // Takes the next script for a template, if any.
-    std::optional<UiScript::Script> TakeScript(int nIDTemplate);
-    void Note(const QString& strLine) { transcript.append(strLine); }
 
     // The clock.
     qint64 Now() const { return m_now; }

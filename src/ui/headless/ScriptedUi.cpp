@@ -20,15 +20,15 @@ ScriptedUi::~ScriptedUi()
 
 void ScriptedUi::OnDialog(int nIDTemplate, Script script)
 {
-    m_pState->platform.scripts[nIDTemplate].push_back(std::move(script));
+    m_pState->platform.queues.scripts[nIDTemplate].push_back(std::move(script));
 }
 
-void ScriptedUi::AnswerMessageBox(int nAnswer) { m_pState->platform.messageAnswers.push_back(nAnswer); }
-void ScriptedUi::AnswerFileDialog(const QString& strPath) { m_pState->platform.fileAnswers.push_back(strPath); }
-void ScriptedUi::CancelFileDialog() { m_pState->platform.fileAnswers.push_back(std::nullopt); }
-void ScriptedUi::AnswerMenu(int nCommandId) { m_pState->platform.menuAnswers.push_back(nCommandId); }
+void ScriptedUi::AnswerMessageBox(int nAnswer) { m_pState->platform.queues.messageAnswers.push_back(nAnswer); }
+void ScriptedUi::AnswerFileDialog(const QString& strPath) { m_pState->platform.queues.fileAnswers.push_back(strPath); }
+void ScriptedUi::CancelFileDialog() { m_pState->platform.queues.fileAnswers.push_back(std::nullopt); }
+void ScriptedUi::AnswerMenu(int nCommandId) { m_pState->platform.queues.menuAnswers.push_back(nCommandId); }
 void ScriptedUi::AdvanceClock(int nMs) { m_pState->platform.AdvanceClock(nMs); }
-QStringList ScriptedUi::Transcript() const { return m_pState->platform.transcript; }
-void ScriptedUi::ClearTranscript() { m_pState->platform.transcript.clear(); }
+QStringList ScriptedUi::Transcript() const { return m_pState->platform.queues.transcript; }
+void ScriptedUi::ClearTranscript() { m_pState->platform.queues.transcript.clear(); }
 qint64 ScriptedUi::Now() const { return m_pState->platform.Now(); }
 void ScriptedUi::SetCursorPos(QPoint pos) { m_pState->platform.m_cursor = pos; }

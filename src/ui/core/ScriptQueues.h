@@ -1,0 +1,48 @@
+#pragma once
+
+#include "../PopupMenu.h"
+#include "../Services.h"
+#include "../DialogDriver.h"
+#include "../UiScript.h"
+
+#include <QStringList>
+
+#include <functional>
+
+#include <deque>
+#include <map>
+#include <optional>
+
+// The scripted user's answers and the transcript, shared by both backends so
+// that a script means the same on either.
+class ScriptQueues
+{
+public:
+    std::map<int, std::deque<UiScript::Script>> scripts;
+    std::deque<int> messageAnswers;
+    std::deque<std::optional<QString>> fileAnswers;
+    std::deque<int> menuAnswers;
+    QStringList transcript;
+
+    void Note(const QString& strLine) { transcript.append(strLine); }
+
+    std::optional<UiScript::Script> TakeScript(int nIDTemplate);
+    // The answer to a message box, noted in the transcript.
+    int AnswerMessageBox(const QString& strText, const QString& strCaption, MessageIcon icon,
+                         MessageButtons buttons);
+    // The chosen path (default extension applied) or nothing for a cancel, noted.
+    std::optional<QString> AnswerFileDialog(const FileDialogRequest& request);
+    // The chosen command id, 0 for a dismissal, noted.
+    int AnswerMenu(const PopupMenu& menu, QPoint screenPos);
+
+    // Hands an open modal dialog to its script. A dialog without a script, or
+    // still open afterwards, is cancelled; one that refuses is closed by force.
+    void RunDialogScript(int nID, const QString& strTitle, DialogDriver& driver,
+                         const std::function<void()>& cancel, const std::function<void()>& force);
+    void NoteDialogOpened(int nID, const QString& strTitle);
+    void NoteDialogClosed(int nID, int nResult);
+};
+
+// A name typed without extension gets the default extension, as in a real
+// file dialog.
+QString ApplyDefaultExtension(const QString& strPath, const QString& strDefExt);

@@ -1,0 +1,136 @@
+#pragma once
+
+#include "../DialogDriver.h"
+#include "../core/DialogHost.h"
+
+#include <QPointer>
+
+#include <map>
+#include <vector>
+
+class QButtonGroup;
+class QDialog;
+class QTimer;
+class QWidget;
+class QtHost;
+class QtPlatform;
+
+// The user's hands on a Qt dialog: real widgets receive the clicks and keys.
+class QtDriver : public DialogDriver
+{
+public:
+    explicit QtDriver(QtHost& host) : m_host(host) {}
+
+    Dialog& Dlg() override;
+    bool IsOpen() const override;
+    void Click(int nID) override;
+    void Type(int nID, const QString& strText) override;
+    void Backspace(int nID, int nCount) override;
+    void SelectText(int nID, int nStart, int nEnd) override;
+    void Select(int nID, const QString& strItem) override;
+    void Spin(int nID, int nDelta) override;
+    void Focus(int nID) override;
+    void PressEnter() override;
+    void PressEsc() override;
+    void CloseWindow() override;
+    QString HoverToolTip(int nID) override;
+
+    QString Title() const override;
+    QString Text(int nID) const override;
+    bool IsChecked(int nID) const override;
+    bool IsEnabled(int nID) const override;
+    bool IsVisible(int nID) const override;
+    bool IsReadOnly(int nID) const override;
+    QStringList Items(int nID) const override;
+    QString SelectedItem(int nID) const override;
+    int Caret(int nID) const override;
+    QColor TextColor(int nID) const override;
+    int FocusId() const override;
+    int ChildCount() const override;
+    DialogDriver& Child(int nIndex) override;
+
+    QWidget* Window() const;
+
+private:
+    QWidget* Reachable(int nID) const;
+    void SendKey(QWidget* pTarget, int nKey, const QString& strText);
+    QtHost& m_host;
+};
+
+class QtHost : public DialogHost
+{
+public:
+    QtHost(QtPlatform& platform, Dialog& dlg, const DialogTemplate& tmpl, QtHost* pParent);
+    ~QtHost() override;
+
+    QString Text(int nID) const override;
+    void SetText(int nID, const QString& strText) override;
+    bool Enabled(int nID) const override;
+    void SetEnabled(int nID, bool bEnable) override;
+    bool Visible(int nID) const override;
+    void SetVisible(int nID, bool bShow) override;
+    int Check(int nID) const override;
+    void SetCheck(int nID, int nCheck) override;
+    QStringList Items(int nID) const override;
+    void SetItems(int nID, const QStringList& items) override;
+    int CurSel(int nID) const override;
+    void SetCurSel(int nID, int nIndex) override;
+    void GetSel(int nID, int& nStart, int& nEnd) const override;
+    void SetSel(int nID, int nStart, int nEnd) override;
+    void ScrollCaret(int nID) override;
+    bool ReadOnly(int nID) const override;
+    void SetReadOnly(int nID, bool bReadOnly) override;
+    void SetSpinRange(int nID, int nLower, int nUpper) override;
+    void GetSpinRange(int nID, int& nLower, int& nUpper) const override;
+    QColor TextColor(int nID) const override;
+    void SetTextColor(int nID, const QColor& color) override;
+    bool SetImage(int nID, const QImage& image) override;
+    void SetIcon(int nID, const QImage& icon) override;
+    void SetFocusTo(int nID) override;
+    int FocusId() const override;
+    QPoint ControlScreenBottomLeft(int nID) const override;
+
+    QString Title() const override;
+    void SetTitle(const QString& strTitle) override;
+    void MoveTo(QPoint topLeftDu) override;
+    void Show(bool bShow) override;
+    bool IsShown() const override;
+
+    void StartTimer(unsigned nIDEvent, unsigned nElapseMs) override;
+    void StopTimer(unsigned nIDEvent) override;
+
+    int RunModal() override;
+    void EndModal(int nResult) override;
+    DialogHost* ParentHost() const override { return m_pParent; }
+    DialogDriver& Driver() override { return m_driver; }
+
+    QWidget* Widget(int nID) const;
+    QWidget* Window() const { return m_pWindow; }
+    bool IsEnded() const { return m_bEnded; }
+    std::vector<QtHost*>& Children() { return m_children; }
+    // Paths of user actions and Qt's own notifications into the dialog.
+    void UserFire(int nID, UiEvent event, int nDelta = 0) { Fire(nID, event, nDelta); }
+    void UserCancel() { FireCancel(); }
+    int IdOf(const QWidget* pWidget) const;
+
+private:
+    void Build();
+    QWidget* CreateControl(const ControlTemplate& c);
+    QRect ToPixels(const QRect& du) const;
+    QButtonGroup* GroupOf(int nID) const;
+
+    QtPlatform& m_platform;
+    QtHost* m_pParent;
+    QPointer<QWidget> m_pWindow;    // QDialog when top-level, a plain widget for a child
+    QDialog* m_pDialog = nullptr;   // m_pWindow as a dialog, null for a child
+    std::map<int, QWidget*> m_widgets;
+    std::map<int, bool> m_visible;  // each control's own visibility, shown or not
+    std::map<int, QButtonGroup*> m_groups;  // radio id -> its group
+    std::map<unsigned, QTimer*> m_timers;
+    std::vector<QtHost*> m_children;
+    QtDriver m_driver;
+    QString m_strTitle;
+    bool m_bEnded = false;
+    bool m_bInModal = false;
+    int m_nResult = IDCANCEL;
+};

@@ -1,0 +1,238 @@
+#include "QtPlatform.h"
+
+#include "../PopupMenu.h"
+#include "QtHost.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCursor>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QFontMetrics>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+
+namespace {
+QMessageBox::Icon ToQt(MessageIcon icon)
+{
+    switch (icon) {
+    case MessageIcon::Information: return QMessageBox::Information;
+    case MessageIcon::Error: return QMessageBox::Critical;
+    case MessageIcon::Question: return QMessageBox::Question;
+    case MessageIcon::None: break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+QStringList ToQtFilters(const QString& strFilter)
+{
+    // Qt reads the patterns from the last parentheses of each entry.
+    QStringList filters;
+    for (const FileFilter& f : ParseFileFilter(strFilter))
+        filters.append(f.strName + QStringLiteral(" (") + f.patterns.join(QLatin1Char(' ')) + QLatin1Char(')'));
+    return filters;
+}
+
+// Builds the Qt menu; every command reports its id through onChosen.
+void BuildMenu(QMenu& target, const PopupMenu& menu, const std::function<void(int)>& onChosen)
+{
+    for (const PopupMenu::Item& item : menu.Items()) {
+        switch (item.kind) {
+        case PopupMenu::Item::Separator:
+            target.addSeparator();
+            break;
+        case PopupMenu::Item::SubMenu:
+            BuildMenu(*target.addMenu(item.strText), *item.pSubMenu, onChosen);
+            break;
+        case PopupMenu::Item::Command: {
+            QAction* a = target.addAction(item.strText);
+            a->setData(item.nID);
+            a->setCheckable(item.bChecked);
+            a->setChecked(item.bChecked);
+            a->setEnabled(item.bEnabled);
+            const int nID = item.nID;
+            QObject::connect(a, &QAction::triggered, &target, [onChosen, nID] { onChosen(nID); });
+            break;
+        }
+        }
+    }
+}
+
+QAction* FindAction(QMenu& menu, int nID)
+{
+    for (QAction* a : menu.actions()) {
+        if (a->menu())
+            if (QAction* found = FindAction(*a->menu(), nID))
+                return found;
+        if (!a->menu() && !a->isSeparator() && a->data().toInt() == nID)
+            return a;
+    }
+    return nullptr;
+}
+
+std::unique_ptr<QApplication>& OwnedApplication()
+{
+    static std::unique_ptr<QApplication> app;
+    return app;
+}
+}
+
+std::unique_ptr<DialogHost> QtPlatform::CreateHost(Dialog& dlg, const DialogTemplate& tmpl,
+                                                   DialogHost* pParent)
+{
+    EnsureApplication();
+    return std::make_unique<QtHost>(*this, dlg, tmpl, static_cast<QtHost*>(pParent));
+}
+
+int QtPlatform::MessageBox(const QString& strText, const QString& strCaption, MessageIcon icon,
+                           MessageButtons buttons)
+{
+    EnsureApplication();
+    QString strTitle = strCaption.isEmpty() ? QCoreApplication::applicationName() : strCaption;
+    QMessageBox box(ToQt(icon), strTitle, strText,
+                    buttons == MessageButtons::YesNo ? QMessageBox::Yes | QMessageBox::No
+                                                     : QMessageBox::Ok,
+                    QApplication::activeWindow());
+    if (m_pScript) {
+        int nAnswer = m_pScript->AnswerMessageBox(strText, strCaption, icon, buttons);
+        QTimer::singleShot(0, &box, [&box, nAnswer] {
+            box.button(nAnswer == IDYES ? QMessageBox::Yes
+                       : nAnswer == IDNO ? QMessageBox::No : QMessageBox::Ok)->click();
+        });
+    }
+    int nResult = box.exec();
+    if (buttons == MessageButtons::Ok)
+        return IDOK;
+    return nResult == QMessageBox::Yes ? IDYES : IDNO;
+}
+
+int QtPlatform::FileDialog(const FileDialogRequest& request, QString& strPath)
+{
+    EnsureApplication();
+    QFileDialog dlg(QApplication::activeWindow(), request.strTitle);
+    dlg.setAcceptMode(request.bOpen ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+    dlg.setFileMode(request.bOpen && !m_pScript ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    dlg.setNameFilters(ToQtFilters(request.strFilter));
+    dlg.setDefaultSuffix(request.strDefExt);
+    QFileDialog::Options options = QFileDialog::DontResolveSymlinks;
+    if (!request.bOverwritePrompt || m_pScript)  // the script's answer is its confirmation
+        options |= QFileDialog::DontConfirmOverwrite;
+    if (m_pScript)
+        options |= QFileDialog::DontUseNativeDialog;
+    dlg.setOptions(options);
+    if (!request.strFileName.isEmpty())
+        dlg.selectFile(request.strFileName);
+    if (m_pScript) {
+        std::optional<QString> answer = m_pScript->AnswerFileDialog(request);
+        QTimer::singleShot(0, &dlg, [&dlg, answer] {
+            if (answer) {
+                dlg.selectFile(*answer);
+                QMetaObject::invokeMethod(&dlg, "accept");
+            } else {
+                dlg.reject();
+            }
+        });
+    }
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+        return IDCANCEL;
+    strPath = ApplyDefaultExtension(dlg.selectedFiles().constFirst(), request.strDefExt);
+    return IDOK;
+}
+
+int QtPlatform::TrackPopupMenu(const PopupMenu& menu, QPoint screenPos)
+{
+    EnsureApplication();
+    QMenu root;
+    int nChosen = 0;
+    BuildMenu(root, menu, [&root, &nChosen](int nID) {
+        nChosen = nID;
+        root.close();
+    });
+    if (m_pScript) {
+        int nAnswer = m_pScript->AnswerMenu(menu, screenPos);
+        QTimer::singleShot(0, &root, [&root, nAnswer] {
+            if (QAction* a = nAnswer ? FindAction(root, nAnswer) : nullptr)
+                a->trigger();
+            else
+                root.close();
+        });
+    }
+    root.exec(screenPos);
+    return nChosen;
+}
+
+QPoint QtPlatform::GetCursorPos() { return QCursor::pos(); }
+
+bool QtPlatform::OpenFolder(const QString& strFolder)
+{
+    if (m_pScript) {
+        m_pScript->Note(QStringLiteral("OpenFolder ") + strFolder);
+        return true;
+    }
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(strFolder));
+}
+
+QFont QtPlatform::DialogFont()
+{
+    // A fixed face and size, so layouts and screenshots are the same everywhere.
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPointSize(8);
+    font.setStyleHint(QFont::SansSerif);
+    return font;
+}
+
+DialogBaseUnits QtPlatform::BaseUnits()
+{
+    static DialogBaseUnits units = [] {
+        EnsureApplication();
+        QFontMetrics fm(DialogFont());
+        // The classic average: the width of the 52 letters, halved and rounded.
+        int nWidth = fm.horizontalAdvance(
+            QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+        return DialogBaseUnits{(nWidth / 26 + 1) / 2, fm.height()};
+    }();
+    return units;
+}
+
+void QtPlatform::EnsureApplication()
+{
+    if (QCoreApplication::instance())
+        return;
+    static int argc = 1;
+    static char name[] = "KestraUi";
+    static char* argv[] = {name, nullptr};
+    OwnedApplication() = std::make_unique<QApplication>(argc, argv);
+}
+
+DialogBaseUnits GetDialogBaseUnits() { return QtPlatform::BaseUnits(); }
+
+// --- the application ------------------------------------------------------------
+
+namespace {
+QtPlatform& ProductionPlatform()
+{
+    static QtPlatform platform;
+    return platform;
+}
+UiPlatform* g_pBeforeApplication = nullptr;
+}
+
+UiApplication::UiApplication(int& argc, char** argv, const QString& strApplicationName)
+{
+    if (!QCoreApplication::instance())
+        OwnedApplication() = std::make_unique<QApplication>(argc, argv);
+    QCoreApplication::setApplicationName(strApplicationName);
+    g_pBeforeApplication = InstallPlatform(&ProductionPlatform());
+}
+
+UiApplication::~UiApplication()
+{
+    InstallPlatform(g_pBeforeApplication);
+    OwnedApplication().reset();
+}

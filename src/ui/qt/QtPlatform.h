@@ -1,0 +1,37 @@
+#pragma once
+
+#include "../core/DialogHost.h"
+#include "../core/ScriptQueues.h"
+
+#include <QFont>
+
+// The Qt Widgets backend. With a script attached (QtScriptedUi), every modal
+// window it opens is answered by the script as soon as its loop runs.
+class QtPlatform : public UiPlatform, public UiServices
+{
+public:
+    explicit QtPlatform(ScriptQueues* pScript = nullptr) : m_pScript(pScript) {}
+
+    UiBackend Kind() const override { return UiBackend::Qt; }
+    std::unique_ptr<DialogHost> CreateHost(Dialog& dlg, const DialogTemplate& tmpl,
+                                           DialogHost* pParent) override;
+    UiServices& GetServices() override { return *this; }
+
+    int MessageBox(const QString& strText, const QString& strCaption, MessageIcon icon,
+                   MessageButtons buttons) override;
+    int FileDialog(const FileDialogRequest& request, QString& strPath) override;
+    int TrackPopupMenu(const PopupMenu& menu, QPoint screenPos) override;
+    QPoint GetCursorPos() override;
+    bool OpenFolder(const QString& strFolder) override;
+
+    ScriptQueues* Script() const { return m_pScript; }
+
+    // The dialog font and its base units.
+    static QFont DialogFont();
+    static DialogBaseUnits BaseUnits();
+    // Makes sure a QApplication exists (tests create none themselves).
+    static void EnsureApplication();
+
+private:
+    ScriptQueues* m_pScript;
+};
