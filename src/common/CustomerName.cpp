@@ -5,6 +5,7 @@
 #include "ZyLog.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <array>
 #include <mutex>
@@ -54,7 +55,7 @@ QString ReadCustomerNameFile(const QString& path, CustomerNameFileStatus* status
     if (status)
         *status = CustomerNameFileStatus::Missing;
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
         return QString();
     const QByteArray magic = file.read(kMagicBytes);
     if (magic != QByteArray(kMagic, kMagicBytes)) {

@@ -4,6 +4,7 @@
 #include <SimpleIni.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 #include <string>
@@ -24,6 +25,9 @@ QString Q(const UChar* text)
 // keys are kept so that the first one wins, as in the Windows profile files.
 bool LoadProfile(CSimpleIniW& ini, const QString& file)
 {
+    // Only a regular file is a profile; a pipe or device would block or never end.
+    if (!QFileInfo(file).isFile())
+        return false;
     QFile in(file);
     if (!in.open(QIODevice::ReadOnly))
         return false;
@@ -112,8 +116,13 @@ int ProfileGetInt(const QString& section, const QString& key, int defaultValue, 
 bool ProfileWriteString(const QString& section, const QString& key, const QString& value,
                         const QString& file)
 {
+    const QFileInfo info(file);
+    // Replaced through a temporary file beside it, so only a regular file
+    // (a link's target) qualifies; a device or folder is never replaced.
+    if (info.exists() && !info.isFile())
+        return false;
     CSimpleIniW ini(true, true, false);
-    if (QFile::exists(file) && !LoadProfile(ini, file))
+    if (info.exists() && !LoadProfile(ini, file))
         return false;
     ini.SetSpaces(false);
     if (ini.SetValue(U(section), U(key), U(value), nullptr, true) < 0)
@@ -121,7 +130,7 @@ bool ProfileWriteString(const QString& section, const QString& key, const QStrin
     std::string out;
     if (ini.Save(out) < 0)
         return false;
-    QSaveFile target(file);
+    QSaveFile target(info.exists() ? info.canonicalFilePath() : file);
     if (!target.open(QIODevice::WriteOnly))
         return false;
     if (target.write(out.data(), qint64(out.size())) != qint64(out.size())) {

@@ -2,7 +2,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <zlib.h>
 
@@ -63,21 +62,18 @@ int LoadWhole(RomImage& image, const QString& path)
 
 int Save(RomImage& image, const QString& path)
 {
-    QSaveFile file(path);
-    // A folder that admits no temporary file still gets the file written in place.
-    file.setDirectWriteFallback(true);
-    if (path.isEmpty() || !file.open(QIODevice::WriteOnly)) {
+    // Written in place, so a device or a link keeps what it is; every step
+    // is checked, so a short write is never reported as success.
+    QFile file(path);
+    if (path.isEmpty() || QFileInfo(path).isDir() || !file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         image.strError = QStringLiteral("Cannot write to file \"%1\"").arg(path);
         return 0;
     }
     const qint64 size = image.data.size();
-    if (size > 0 && file.write(image.data.constData(), size) != size) {
-        file.cancelWriting();
-        file.commit();
-        image.strError = QStringLiteral("Error when save to %1").arg(path);
-        return 0;
-    }
-    if (!file.commit()) {
+    bool written = size == 0 || file.write(image.data.constData(), size) == size;
+    written = file.flush() && written;
+    file.close();
+    if (!written || file.error() != QFileDevice::NoError) {
         image.strError = QStringLiteral("Error when save to %1").arg(path);
         return 0;
     }

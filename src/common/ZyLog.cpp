@@ -69,6 +69,12 @@ QString C_ZyLogger::LevelName(int level)
 
 int C_ZyLogger::Configure()
 {
+    std::lock_guard<std::mutex> guard(m_configMutex);
+    return ConfigureLocked();
+}
+
+int C_ZyLogger::ConfigureLocked()
+{
     if (!m_bExplicitFolder) {
         m_strFolder = ModuleFolder();
         m_strSection = ModuleName();
@@ -76,11 +82,12 @@ int C_ZyLogger::Configure()
     // Without a known module there is nothing to read yet; try again later.
     if (m_strFolder.isEmpty() || m_strSection.isEmpty())
         return 0;
-    m_bConfigured = true;
 
     const QString iniPath = JoinPath(m_strFolder, {QStringLiteral("ZyLog.ini")});
-    if (!QFileInfo::exists(iniPath) || !HasSectionLine(iniPath, m_strSection))
+    if (!QFileInfo(iniPath).isFile() || !HasSectionLine(iniPath, m_strSection)) {
+        m_bConfigured.store(true, std::memory_order_release);
         return 0;
+    }
 
     m_nLevel = ProfileGetInt(m_strSection, QStringLiteral("Level"), kMissing, iniPath);
     if (m_nLevel == kMissing)
@@ -92,6 +99,7 @@ int C_ZyLogger::Configure()
         m_strLogFile = JoinPath(m_strFolder, {m_strSection + QStringLiteral(".log")});
     // The console is standard error, which every process already has.
     m_bEnabled = true;
+    m_bConfigured.store(true, std::memory_order_release);
     return 1;
 }
 
@@ -107,8 +115,13 @@ void C_ZyLogger::LogAt(const QString& message, int level, const char* source, in
 
 void C_ZyLogger::Emit(const QString& message, int level, const char* source, int line)
 {
-    if (!m_bConfigured)
-        Configure();
+    if (!m_bConfigured.load(std::memory_order_acquire)) {
+        // Threads racing on the first message wait for one configuration
+        // instead of seeing a half-set logger and dropping their lines.
+        std::lock_guard<std::mutex> guard(m_configMutex);
+        if (!m_bConfigured.load(std::memory_order_relaxed))
+            ConfigureLocked();
+    }
     if (!m_bEnabled || level > m_nLevel)
         return;
     std::unique_lock<std::timed_mutex> lock(m_mutex, std::defer_lock);

@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 
@@ -53,6 +54,7 @@ public:
     int Level() const { return m_nLevel; }
     int Type() const { return m_nType; }
     bool IsEnabled() const { return m_bEnabled; }
+    bool IsConfigured() const { return m_bConfigured.load(); }
     const QString& LogFilePath() const { return m_strLogFile; }
 
     // "FETAL" ... "TRACE" for 0..5, otherwise "Lv<n>".
@@ -64,6 +66,7 @@ protected:
     virtual void WriteDebugger(const QString& line);  // syslog at LOG_DEBUG on Linux
 
 private:
+    int ConfigureLocked();
     void Emit(const QString& message, int level, const char* source, int line);
     void AppendToLogFile(const QString& line);
 
@@ -74,7 +77,8 @@ private:
     QString m_strLogFile;
     QString m_strBuffer;  // reused for every line, guarded by m_mutex
     std::timed_mutex m_mutex;
-    bool m_bConfigured = false;
+    std::mutex m_configMutex;  // one configuration even when threads race on the first line
+    std::atomic<bool> m_bConfigured{false};
     bool m_bEnabled = false;
     bool m_bExplicitFolder = false;
 };
