@@ -28,6 +28,11 @@ const char* const kEngineFileName = "ZyCodeGen.dll";
 const char* const kEngineFileName = "libZyCodeGen.so";
 #endif
 const char* const kTemplateArchiveName = "FormTempl.info";
+#ifdef Q_OS_WIN
+const char* const kArchiverFileName = "7zr.exe";
+#else
+const char* const kArchiverFileName = "7zr";
+#endif
 
 void LogError(const QString& strMessage, int nLine)
 {
@@ -56,7 +61,7 @@ QByteArray ExtractTemplate(const QString& strTemplateName, QString& strReason)
     if (strArchiver.isEmpty())
     {
         strReason = QStringLiteral("Cannot find %1 to extract template file.")
-                        .arg(JoinPath(ModuleFolder(), {QStringLiteral("7zr")}));
+                        .arg(JoinPath(ModuleFolder(), {QString::fromLatin1(kArchiverFileName)}));
         return {};
     }
 
@@ -183,6 +188,7 @@ bool C_ConfigurationDlgBase::GenerateFormFile(I_CodeGenModule* pEngine, const QS
             strReason = EngineText(pEngine->GetErrorText());
             if (strReason.isEmpty())
                 strReason = QStringLiteral("Fail to render template %1 into %2.").arg(strTemplateName, strFormPath);
+            LogError(strReason, __LINE__);
         }
     }
     Services().MessageBox(strReason, QString(), MessageIcon::Information);

@@ -13,3 +13,20 @@ if(TARGET wizard_formfile_test)
     endif()
   endforeach()
 endif()
+
+# Engine modules that fail to load an engine, each in its own folder under
+# the name the wizard library looks for.
+if(TARGET wizard_formfile_test)
+  foreach(variant noexport createfails)
+    set(fake fake_codegen_${variant})
+    add_library(${fake} MODULE ${CMAKE_CURRENT_SOURCE_DIR}/wizard/support/FakeCodeGen.cpp)
+    target_include_directories(${fake} PRIVATE ${CMAKE_SOURCE_DIR}/src/configdlg)
+    set_target_properties(${fake} PROPERTIES
+      OUTPUT_NAME ZyCodeGen
+      LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/fakes/${variant}
+      CXX_VISIBILITY_PRESET hidden)
+    add_dependencies(wizard_formfile_test ${fake})
+  endforeach()
+  target_compile_definitions(fake_codegen_createfails PRIVATE FAKE_CODEGEN_CREATE_FAILS)
+  target_compile_definitions(wizard_formfile_test PRIVATE KESTRA_FAKE_CODEGEN_DIR="${CMAKE_BINARY_DIR}/tests/fakes")
+endif()

@@ -1,0 +1,375 @@
+// Form production with the real engine module, the real 7zr and the packed
+// template archive, all placed in a private module folder as they lie beside
+// the wizard library.
+
+#include "ConfigDlgFixture.h"
+
+#include "CodeGenEngine.h"
+#include "KestraBuildConfig.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLibrary>
+#include <QProcess>
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <functional>
+
+namespace {
+
+const QString kBinDir = QStringLiteral(KESTRA_BIN_DIR);
+
+// Every key the families put into "ChipConfig".
+const std::vector<std::pair<QString, QString>> kValues = {
+    {"Config0", "0xFFFFFF7F"}, {"Config1", "0x0000F000"}, {"PartNo", "PART-4711"},
+    {"CustomerCodeChip", "CHIP-4711"}, {"CustomerCode", "C-17"}, {"CustomerName", "A&B <1> \u00e9"},
+    {"ApRomFile", "/roms/aprom.bin"}, {"LdRomFile", "/roms/ldrom.bin"}, {"SpiFlashFile", "/roms/spi.bin"},
+    {"DataFlashFile", "/roms/df.bin"}, {"CheckSum_Aprom", "0x1234"}, {"CheckSum_Ldrom", "0x0000"},
+    {"CheckSum_SpiFlash", "0x0000"}, {"CheckSum_DataFlash", "0x00FF"}, {"CRC32_Aprom", "0xCBF43926"},
+    {"CRC32_Ldrom", "0x00000000"}, {"CRC32_SpiFlash", "0x00000000"}, {"CRC32_DataFlash", "0x12345678"},
+};
+
+const char16_t* U16(const QString& text)
+{
+    return reinterpret_cast<const char16_t*>(text.utf16());
+}
+
+QByteArray ExpectedTrailer(const QByteArray& body, const QByteArray& version)
+{
+    const uLong crc = crc32(0L, reinterpret_cast<const Bytef*>(body.constData()), uInt(body.size()));
+    return "\r\nEncoding:UTF-8|Version:" + version + "|Check:" + QByteArray::number(quint32(crc), 16).toUpper().rightJustified(8, '0');
+}
+
+// Renders through the real engine and then makes the form unwritable, as a
+// form locked by another program would be right after rendering.
+class C_LockAfterRender : public I_CodeGenModule
+{
+public:
+    explicit C_LockAfterRender(I_CodeGenModule* pEngine) : m_pEngine(pEngine) {}
+    ~C_LockAfterRender() { Unlock(); }
+
+    void Release() override {}
+    I_CodeGenTable* NewTable() override { return m_pEngine->NewTable(); }
+    void AddTable(const char16_t* name, I_CodeGenTable* table) override { m_pEngine->AddTable(name, table); }
+    int Render(const char* text, const char16_t* path, const char16_t* name) override
+    {
+        const int nResult = m_pEngine->Render(text, path, name);
+        if (nResult != 0)
+            Lock(QString::fromUtf16(path));
+        return nResult;
+    }
+    void Reserved4() override {}
+    const char16_t* GetErrorText() override { return m_pEngine->GetErrorText(); }
+
+    // Whether the lock really keeps an append out (root ignores file modes,
+    // so there the immutable attribute is used).
+    bool Locked() const
+    {
+        QFile file(m_strPath);
+        return !m_strPath.isEmpty() && !file.open(QIODevice::WriteOnly | QIODevice::Append);
+    }
+
+private:
+    void Lock(const QString& path)
+    {
+        m_strPath = path;
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+        if (geteuid() == 0)
+            SetImmutable(true);
+    }
+    void Unlock()
+    {
+        if (m_strPath.isEmpty())
+            return;
+        if (geteuid() == 0)
+            SetImmutable(false);
+        QFile::setPermissions(m_strPath, QFile::ReadOwner | QFile::WriteOwner);
+    }
+    void SetImmutable(bool bOn)
+    {
+        const int fd = ::open(QFile::encodeName(m_strPath).constData(), O_RDONLY);
+        if (fd < 0)
+            return;
+        int flags = 0;
+        if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0)
+        {
+            flags = bOn ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+            ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
+        }
+        ::close(fd);
+    }
+
+    I_CodeGenModule* m_pEngine;
+    QString m_strPath;
+};
+
+} // namespace
+
+class FormFileTest : public ConfigDlgFixture
+{
+protected:
+    void SetUp() override
+    {
+        ConfigDlgFixture::SetUp();
+        for (const char* name : {"libZyCodeGen.so", "FormTempl.info"})
+        {
+            const QString source = kBinDir + "/" + name;
+            ASSERT_TRUE(QFileInfo::exists(source)) << source.toStdString() << " is built by the project";
+            ASSERT_TRUE(QFile::copy(source, ModulePath(name)));
+        }
+        SetVersion("1.0.3");
+    }
+
+    void TearDown() override
+    {
+        ReleaseEngine();
+        ConfigDlgFixture::TearDown();
+    }
+
+    void SetVersion(const QByteArray& version)
+    {
+        WriteFile(ModulePath("Kestra.ini"), "[Kestra]\nAppConfig=AureloKestra\nVersion=" + version + "\n");
+    }
+
+    // The engine as the families load it, with a full value table.
+    I_CodeGenModule* Engine()
+    {
+        if (m_pEngine == nullptr)
+        {
+            m_pEngine = C_ConfigurationDlgBase::LoadCodeGenEngine(&m_pModule);
+            if (m_pEngine == nullptr)
+                return nullptr;
+            I_CodeGenTable* pTable = m_pEngine->NewTable();
+            for (const auto& [key, value] : kValues)
+                pTable->SetValue(U16(key), U16(value));
+            m_pEngine->AddTable(u"ChipConfig", pTable);
+        }
+        return m_pEngine;
+    }
+
+    void ReleaseEngine()
+    {
+        if (m_pEngine != nullptr)
+            m_pEngine->Release();
+        m_pEngine = nullptr;
+        if (m_pModule != nullptr)
+            m_pModule->unload();
+        m_pModule.reset();
+    }
+
+    // Replaces the template archive by one holding the given templates.
+    void PackTemplates(const std::vector<std::pair<QString, QByteArray>>& templates,
+                       const QString& password = QStringLiteral(KESTRA_TEMPLATE_PASSWORD))
+    {
+        QTemporaryDir source;
+        ASSERT_TRUE(source.isValid());
+        QStringList arguments = {"a", "-t7z", "-bd", "-y", "-p" + password, ModulePath("FormTempl.info"), "-spd", "--"};
+        for (const auto& [name, text] : templates)
+        {
+            WriteFile(source.filePath(name), text);
+            arguments << name;
+        }
+        QFile::remove(ModulePath("FormTempl.info"));
+        QProcess packer;
+        packer.setWorkingDirectory(source.path());
+        packer.setStandardInputFile(QProcess::nullDevice());
+        packer.start(QStringLiteral("7zr"), arguments);
+        ASSERT_TRUE(packer.waitForFinished(60000));
+        ASSERT_EQ(packer.exitCode(), 0) << packer.readAll().toStdString();
+    }
+
+    QStringList MessageBoxes() const { return m_pUi->Transcript().filter(QStringLiteral("MessageBox")); }
+
+    std::unique_ptr<QLibrary> m_pModule;
+    I_CodeGenModule* m_pEngine = nullptr;
+};
+
+TEST_F(FormFileTest, LoadCodeGenEngineReportsEachWayOfFailing)
+{
+    struct Case
+    {
+        const char* name;
+        const char* fake;  // null: the real module; "": none at all
+        const char* logged;
+        bool bModuleLoaded;
+    };
+    const Case cases[] = {
+        {"real engine", nullptr, nullptr, true},
+        {"no module", "", "Fail to load code gen engine from ", false},
+        {"no export", "noexport", "Cannot get function pointer CreateCodeGenModule.", true},
+        {"create fails", "createfails", "Cannot get code gen engine from dll. Execute CreateCodeGenModule fail.", true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const QString enginePath = ModulePath("libZyCodeGen.so");
+        if (c.fake != nullptr)
+        {
+            QFile::remove(enginePath);
+            if (*c.fake != '\0')
+            {
+                ASSERT_TRUE(QFile::copy(QStringLiteral(KESTRA_FAKE_CODEGEN_DIR "/%1/libZyCodeGen.so").arg(c.fake),
+                                        enginePath));
+            }
+        }
+        QFile::remove(ModulePath(ModuleName() + ".log"));
+
+        std::unique_ptr<QLibrary> pModule;
+        I_CodeGenModule* pEngine = C_ConfigurationDlgBase::LoadCodeGenEngine(&pModule);
+        EXPECT_EQ(pEngine != nullptr, c.logged == nullptr);
+        EXPECT_EQ(pModule != nullptr, c.bModuleLoaded);
+        if (c.logged != nullptr)
+        {
+            const QString expected = QString::fromLatin1(c.logged)
+                                     + (c.fake != nullptr && *c.fake == '\0' ? enginePath : QString());
+            EXPECT_TRUE(LogText().contains("ERROR: " + expected + "(ConfigurationDlgBase:")) << LogText().toStdString();
+        }
+        else
+        {
+            EXPECT_TRUE(LogText().isEmpty()) << LogText().toStdString();
+        }
+        if (pEngine != nullptr)
+            pEngine->Release();
+        if (pModule != nullptr)
+            pModule->unload();
+        EXPECT_TRUE(MessageBoxes().isEmpty());
+    }
+}
+
+TEST_F(FormFileTest, EachFamilyTemplateRendersWithItsTrailer)
+{
+    for (const char* name : {"FormTQ600", "FormVX31", "FormVX43", "FormVX48"})
+    {
+        SCOPED_TRACE(name);
+        m_pUi->ClearTranscript();
+        const QString form = WorkPath(QString::fromLatin1(name) + ".frm");
+        ASSERT_NE(Engine(), nullptr);
+        EXPECT_TRUE(C_ConfigurationDlgBase::GenerateFormFile(Engine(), form, QString::fromLatin1(name)));
+
+        const QByteArray file = ReadFile(form);
+        const int nTrailer = file.lastIndexOf("\r\nEncoding:UTF-8|");
+        ASSERT_GT(nTrailer, 0) << file.toStdString();
+        const QByteArray body = file.left(nTrailer);
+        EXPECT_EQ(file.mid(nTrailer), ExpectedTrailer(body, "1.0.3"));
+        EXPECT_TRUE(body.contains("PART-4711"));
+        EXPECT_TRUE(body.contains(QStringLiteral("A&B <1> \u00e9").toUtf8()));
+        EXPECT_FALSE(body.contains("{{"));
+        EXPECT_EQ(MessageBoxes(), QStringList{"MessageBox Information OK \"\": " + form + " was saved. -> OK"});
+    }
+}
+
+TEST_F(FormFileTest, TrailerCarriesTheCrcOfTheBodyAndTheVersion)
+{
+    PackTemplates({{"FormAbc", "abc"}, {"FormEmpty", "{{! renders nothing }}"}});
+    struct Case
+    {
+        const char* name;
+        const char* templ;
+        QByteArray versionSetting;  // empty: no Version key
+        QByteArray expected;
+    };
+    const Case cases[] = {
+        {"abc", "FormAbc", "1.0.3", "abc\r\nEncoding:UTF-8|Version:1.0.3|Check:352441C2"},
+        {"empty body", "FormEmpty", "1.0.3", "\r\nEncoding:UTF-8|Version:1.0.3|Check:00000000"},
+        {"no version", "FormAbc", "", "abc\r\nEncoding:UTF-8|Version:|Check:352441C2"},
+        {"non-ASCII version", "FormAbc", "2.0-\xC3\xA9\xE2\x82\xAC",
+         "abc\r\nEncoding:UTF-8|Version:2.0-\xC3\xA9\xE2\x82\xAC|Check:352441C2"},
+        {"long version", "FormAbc", QByteArray(40, '9'),
+         "abc\r\nEncoding:UTF-8|Version:" + QByteArray(31, '9') + "|Check:352441C2"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        if (c.versionSetting.isEmpty())
+            WriteFile(ModulePath("Kestra.ini"), "[Kestra]\nTitle=KestraDesk\n");
+        else
+            SetVersion(c.versionSetting);
+        const QString form = WorkPath(QStringLiteral("%1.frm").arg(c.name));
+        ASSERT_NE(Engine(), nullptr);
+        EXPECT_TRUE(C_ConfigurationDlgBase::GenerateFormFile(Engine(), form, QString::fromLatin1(c.templ)));
+        EXPECT_EQ(ReadFile(form), c.expected);
+    }
+}
+
+TEST_F(FormFileTest, NullEngineFailsSilently)
+{
+    EXPECT_FALSE(C_ConfigurationDlgBase::GenerateFormFile(nullptr, WorkPath("x.frm"), "FormVX31"));
+    EXPECT_TRUE(MessageBoxes().isEmpty());
+    EXPECT_TRUE(LogText().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(WorkPath("x.frm")));
+}
+
+// Every failure before or in rendering shows its reason, is logged and leaves
+// no form behind, so nothing that looks like a valid form is ever produced.
+TEST_F(FormFileTest, FailuresShowTheReasonAndLeaveNoForm)
+{
+    const QByteArray pathEnv = qgetenv("PATH");
+    struct Case
+    {
+        const char* name;
+        std::function<void()> arrange;
+        QString templ;
+        QString shown;  // part of the message shown (information icon)
+    };
+    const std::vector<Case> cases = {
+        {"wrong password", [&] { PackTemplates({{"FormVX31", "{{ChipConfig.PartNo}}"}}, "WRONGPW1"); },
+         "FormVX31", "Fail to extract template FormVX31 from " + ModulePath("FormTempl.info") + " (exit code 2)."},
+        {"template not in archive", [] {}, "FormNope", "Template FormNope is not in " + ModulePath("FormTempl.info") + "."},
+        {"no archive", [&] { QFile::remove(ModulePath("FormTempl.info")); }, "FormVX31",
+         "Cannot find template file archive: " + ModulePath("FormTempl.info")},
+        {"no archiver", [] { qputenv("PATH", ""); }, "FormVX31",
+         "Cannot find " + ModulePath("7zr") + " to extract template file."},
+        {"engine refuses the template", [&] { PackTemplates({{"FormBad", "x {{ChipConfig.Missing}} y"}}); },
+         "FormBad", "FormBad: unknown value ChipConfig.Missing"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(QFile::copy(kBinDir + "/FormTempl.info", ModulePath("FormTempl.info")) ||
+                    QFileInfo::exists(ModulePath("FormTempl.info")));
+        QFile::remove(ModulePath(ModuleName() + ".log"));
+        m_pUi->ClearTranscript();
+        c.arrange();
+
+        const QString form = WorkPath("failed.frm");
+        ASSERT_NE(Engine(), nullptr);
+        EXPECT_FALSE(C_ConfigurationDlgBase::GenerateFormFile(Engine(), form, c.templ));
+        qputenv("PATH", pathEnv);
+
+        EXPECT_FALSE(QFileInfo::exists(form));
+        const QStringList shown = MessageBoxes();
+        ASSERT_EQ(shown.size(), 1) << shown.join('\n').toStdString();
+        EXPECT_TRUE(shown[0].startsWith("MessageBox Information OK")) << shown[0].toStdString();
+        EXPECT_TRUE(shown[0].contains(c.shown)) << shown[0].toStdString();
+        EXPECT_TRUE(LogText().contains("ERROR: " + c.shown)) << LogText().toStdString();
+        EXPECT_FALSE(LogText().contains(KESTRA_TEMPLATE_PASSWORD));
+        QFile::remove(ModulePath("FormTempl.info"));
+    }
+}
+
+TEST_F(FormFileTest, EmptyFormPathIsRefused)
+{
+    ASSERT_NE(Engine(), nullptr);
+    EXPECT_FALSE(C_ConfigurationDlgBase::GenerateFormFile(Engine(), QString(), "FormVX31"));
+    EXPECT_EQ(MessageBoxes(), QStringList{"MessageBox Information OK \"\": Form file path is NULL. -> OK"});
+    EXPECT_TRUE(LogText().contains("ERROR: Form file path is NULL.(ConfigurationDlgBase:"));
+}
+
+TEST_F(FormFileTest, UnwritableFormAfterRenderingKeepsItsBodyAndSaysSo)
+{
+    PackTemplates({{"FormAbc", "abc"}});
+    ASSERT_NE(Engine(), nullptr);
+    C_LockAfterRender locking(Engine());
+    const QString form = WorkPath("locked.frm");
+    EXPECT_TRUE(C_ConfigurationDlgBase::GenerateFormFile(&locking, form, "FormAbc"));
+    if (!locking.Locked())
+        GTEST_SKIP() << "this file system lets every write through";
+    EXPECT_EQ(ReadFile(form), QByteArray("abc"));
+    EXPECT_EQ(MessageBoxes(),
+              QStringList{"MessageBox Error OK \"\": Fail to write extra info to file \"" + form + "\". -> OK"});
+}
