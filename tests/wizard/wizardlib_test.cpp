@@ -1,19 +1,23 @@
 // The wizard library as the application sees it: loaded at run time, reached
 // only through CreateKestraWizard and I_GenformWizard.
 
+#include "AureloKestraApp.h"
 #include "ChipItemRegistry.h"
 #include "I_GenformWizard.h"
 #include "ItemProperty.h"
 #include "KestraFactory.h"
 #include "ModuleState.h"
+#include "Settings.h"
 
 #include "headless/ScriptedUi.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QLibrary>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSettings>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -344,4 +348,26 @@ TEST(ModuleStateGuard, ShowsRegistryReportsOnlyInsideACall)
     GetChipItem(QStringLiteral("OutsideCall"));
     EXPECT_TRUE(ui.Transcript().isEmpty()) << ui.Transcript().join('\n').toStdString();
     ResetChipItemRegistryForTesting();
+}
+
+// The family dialogs keep their per-user settings through the library's
+// application object: organization "Corvane", application "AureloKestra".
+TEST(AureloKestraApp, SettingsGoToTheLibrarysOwnStore)
+{
+    // Keeps the user's real settings out of the test.
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, home.path());
+
+    CAurelo_KestraApp& app = CAurelo_KestraApp::Instance();
+    EXPECT_TRUE(app.InitInstance());
+    EXPECT_TRUE(app.IsInitialised());
+    EXPECT_EQ(app.Settings().ModuleName(), QStringLiteral("AureloKestra"));
+
+    const QString value = QStringLiteral("/forms/%1.frm").arg(QCoreApplication::applicationPid());
+    ASSERT_TRUE(app.Settings().WriteProfileString(QStringLiteral("TQ600"), QStringLiteral("FormFilePath"), value));
+    QSettings store(QStringLiteral("Corvane"), QStringLiteral("AureloKestra"));
+    EXPECT_EQ(store.value(QStringLiteral("TQ600/FormFilePath")).toString(), value)
+        << store.fileName().toStdString();
+    EXPECT_TRUE(QFile::exists(home.filePath(QStringLiteral("Corvane/AureloKestra.conf"))));
 }
