@@ -7,7 +7,6 @@
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QToolTip>
 #include <QAbstractButton>
 
 Dialog& QtDriver::Dlg() { return m_host.Dlg(); }
@@ -22,10 +21,20 @@ bool QtDriver::IsOpen() const
     return !static_cast<const QtHost*>(h)->IsEnded();
 }
 
+void QtDriver::Activate() const
+{
+    QWidget* window = Window()->window();
+    if (QApplication::activeWindow() != window)
+        QApplication::setActiveWindow(window);
+}
+
 QWidget* QtDriver::Reachable(int nID) const
 {
     QWidget* w = m_host.Widget(nID);
-    return IsOpen() && w && w->isEnabled() && w->isVisible() ? w : nullptr;
+    if (!IsOpen() || !w || !w->isEnabled() || !w->isVisible())
+        return nullptr;
+    Activate();
+    return w;
 }
 
 void QtDriver::SendKey(QWidget* pTarget, int nKey, const QString& strText)
@@ -118,6 +127,7 @@ void QtDriver::PressEnter()
 {
     if (!IsOpen())
         return;
+    Activate();
     QWidget* target = QApplication::focusWidget();
     if (!target || target->window() != Window()->window())
         target = Window();
@@ -128,6 +138,7 @@ void QtDriver::PressEsc()
 {
     if (!IsOpen())
         return;
+    Activate();
     QWidget* target = QApplication::focusWidget();
     if (!target || target->window() != Window()->window())
         target = Window();
@@ -145,11 +156,11 @@ QString QtDriver::HoverToolTip(int nID)
     QWidget* w = m_host.Widget(nID);
     if (!IsOpen() || !w || !w->isVisible())
         return QString();
-    QToolTip::hideText();
+    m_host.strLastToolTip.clear();
     QPoint local(w->width() / 2, w->height() / 2);
     QHelpEvent help(QEvent::ToolTip, local, w->mapToGlobal(local));
     QApplication::sendEvent(w, &help);
-    return QToolTip::isVisible() ? QToolTip::text() : QString();
+    return m_host.strLastToolTip;
 }
 
 QString QtDriver::Title() const { return m_host.Title(); }

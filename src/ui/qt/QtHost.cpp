@@ -80,6 +80,7 @@ public:
         case QEvent::ToolTip: {
             auto* help = static_cast<QHelpEvent*>(event);
             QString strTip = m_host.Dlg().QueryToolTip(nID);
+            m_host.strLastToolTip = strTip;
             if (strTip.isEmpty())
                 QToolTip::hideText();
             else
@@ -535,7 +536,7 @@ int QtHost::RunModal()
     if (ScriptQueues* script = m_platform.Script()) {
         // The script acts once the modal loop runs, as a user would.
         QTimer::singleShot(0, m_pDialog, [this, script, nID] {
-            m_pDialog->activateWindow();
+            QApplication::setActiveWindow(m_pDialog);
             script->RunDialogScript(nID, Title(), m_driver, [this] { FireCancel(); },
                                     [this] { EndModal(IDCANCEL); });
         });

@@ -53,6 +53,8 @@ public:
 
 private:
     QWidget* Reachable(int nID) const;
+    // Keyboard focus only moves inside the active window.
+    void Activate() const;
     void SendKey(QWidget* pTarget, int nKey, const QString& strText);
     QtHost& m_host;
 };
@@ -112,6 +114,8 @@ public:
     void UserFire(int nID, UiEvent event, int nDelta = 0) { Fire(nID, event, nDelta); }
     void UserCancel() { FireCancel(); }
     int IdOf(const QWidget* pWidget) const;
+    // The tip text last shown for a tool-tip request, empty when none was.
+    QString strLastToolTip;
 
 private:
     void Build();

@@ -207,7 +207,9 @@ void QtPlatform::EnsureApplication()
     static int argc = 1;
     static char name[] = "KestraUi";
     static char* argv[] = {name, nullptr};
-    OwnedApplication() = std::make_unique<QApplication>(argc, argv);
+    // Lives until the process ends: destroying it from an exit handler would
+    // run after Qt's own globals are gone.
+    new QApplication(argc, argv);
 }
 
 DialogBaseUnits GetDialogBaseUnits() { return QtPlatform::BaseUnits(); }

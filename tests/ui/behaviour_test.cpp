@@ -1,0 +1,330 @@
+// One table of behaviour tests, run on the headless backend and on the Qt
+// backend (offscreen): the dialog code must not be able to tell them apart.
+
+#include "DialogDriver.h"
+#include "ExampleDialog.h"
+#include "headless/ScriptedUi.h"
+#include "qt/QtScriptedUi.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+template <class Ui>
+class BehaviourTest : public ::testing::Test
+{
+protected:
+    Ui ui;
+    ExampleDialog dlg;
+
+    // Runs the example dialog with one script and returns its result.
+    int Run(UiScript::Script script)
+    {
+        ui.OnDialog(IDD_EXAMPLE, std::move(script));
+        return dlg.DoModal();
+    }
+};
+
+using Backends = ::testing::Types<ScriptedUi, QtScriptedUi>;
+class BackendNames
+{
+public:
+    template <class T>
+    static std::string GetName(int)
+    {
+        return std::is_same_v<T, ScriptedUi> ? "Headless" : "Qt";
+    }
+};
+TYPED_TEST_SUITE(BehaviourTest, Backends, BackendNames);
+
+TYPED_TEST(BehaviourTest, ExchangeMovesMembersToControlsAndBack)
+{
+    this->dlg.m_strPath = "/data/a.bin";
+    int nResult = this->Run([](DialogDriver& d) {
+        EXPECT_TRUE(d.IsChecked(IDC_ENABLE));
+        EXPECT_FALSE(d.IsChecked(IDC_SLOW));
+        EXPECT_TRUE(d.IsChecked(IDC_MEDIUM));
+        EXPECT_EQ(d.SelectedItem(IDC_PART), "VX31");
+        EXPECT_EQ(d.Items(IDC_PART), QStringList({"TQ600", "VX31", "VX36"}));
+        EXPECT_EQ(d.Text(IDC_BASE), "F000");
+        EXPECT_EQ(d.Text(IDC_PATH), "/data/a.bin");
+        d.Click(IDC_ENABLE);
+        d.Click(IDC_FAST);
+        d.Select(IDC_PART, "VX36");
+        d.Type(IDC_PATH, "x");
+        EXPECT_FALSE(d.IsChecked(IDC_MEDIUM)) << "a group has one checked button";
+        d.Click(IDOK);
+    });
+    EXPECT_EQ(nResult, IDOK);
+    EXPECT_EQ(this->dlg.m_bEnable, 0);
+    EXPECT_EQ(this->dlg.m_nSpeed, 2);
+    EXPECT_EQ(this->dlg.m_strPart, "VX36");
+    EXPECT_EQ(this->dlg.m_strPath, "/data/a.binx");
+    EXPECT_EQ(this->dlg.m_nEnableClicks, 1);
+    EXPECT_EQ(this->dlg.m_nPartChanges, 1);
+}
+
+TYPED_TEST(BehaviourTest, RadioGroupWithNoCheckedButtonIsMinusOne)
+{
+    this->dlg.m_nSpeed = -1;
+    this->Run([](DialogDriver& d) {
+        EXPECT_FALSE(d.IsChecked(IDC_SLOW) || d.IsChecked(IDC_MEDIUM) || d.IsChecked(IDC_FAST));
+        d.Click(IDOK);
+    });
+    EXPECT_EQ(this->dlg.m_nSpeed, -1);
+}
+
+TYPED_TEST(BehaviourTest, ComboLoadsOnlyAnExactItem)
+{
+    struct Case { const char* member; const char* shown; const char* saved; };
+    const Case cases[] = {
+        {"VX36", "VX36", "VX36"},
+        {"vx36", "VX36", "VX36"},   // whole-string match ignores case
+        {"VX3", "VX31", "VX31"},    // a prefix is no match: the selection stays
+        {"", "", ""},               // empty clears the selection
+    };
+    for (const Case& c : cases) {
+        ExampleDialog dlg;
+        this->ui.OnDialog(IDD_EXAMPLE, [&](DialogDriver& d) {
+            dlg.ComboSetCurSel(IDC_PART, 1);
+            dlg.m_strPart = c.member;
+            dlg.UpdateData(false);
+            EXPECT_EQ(d.SelectedItem(IDC_PART), c.shown) << c.member;
+            d.Click(IDOK);
+        });
+        dlg.m_strPart = "VX31";
+        dlg.DoModal();
+        EXPECT_EQ(dlg.m_strPart, c.saved) << c.member;
+        EXPECT_EQ(dlg.m_nPartChanges, 0) << "the program's selection raises no event";
+    }
+}
+
+TYPED_TEST(BehaviourTest, ProgramChangesRaiseOnlyTextChanged)
+{
+    this->Run([this](DialogDriver& d) {
+        Dialog& dlg = d.Dlg();
+        int nChanges = this->dlg.m_nBaseChanges;
+        dlg.SetDlgItemText(IDC_BASE, "F000");
+        EXPECT_EQ(this->dlg.m_nBaseChanges, nChanges) << "same text: nothing happens";
+        dlg.SetDlgItemText(IDC_BASE, "E000");
+        EXPECT_EQ(this->dlg.m_nBaseChanges, nChanges + 1);
+        EXPECT_EQ(d.Text(IDC_SIZE), "8.0") << "the change handler ran";
+        dlg.CheckDlgButton(IDC_ENABLE, 0);
+        dlg.ComboSetCurSel(IDC_PART, 2);
+        dlg.CheckDlgButton(IDC_SLOW, 1);
+        EXPECT_EQ(this->dlg.m_nEnableClicks, 0);
+        EXPECT_EQ(this->dlg.m_nPartChanges, 0);
+        EXPECT_FALSE(d.IsChecked(IDC_MEDIUM));
+        d.Select(IDC_PART, "TQ600");
+        EXPECT_EQ(this->dlg.m_nPartChanges, 1);
+        d.Click(IDCANCEL);
+    });
+}
+
+TYPED_TEST(BehaviourTest, TypingInsertsAtTheCaretKeystrokeByKeystroke)
+{
+    struct Case { int selStart, selEnd; const char* typed; const char* text; int caret; int changes; };
+    const Case cases[] = {
+        {1, 1, "7", "F700", 2, 2},    // over a digit: the next one goes (the write-back is a change too)
+        {4, 4, "7", "F0007", 5, 1},   // at the end nothing is removed
+        {1, 1, "G", "FG000", 2, 1},   // no hex digit: left as typed
+        {0, 4, "ab", "AB", 2, 4},     // replaces the selection, then upper-cases each key
+    };
+    for (const Case& c : cases) {
+        ExampleDialog dlg;
+        this->ui.OnDialog(IDD_EXAMPLE, [&](DialogDriver& d) {
+            d.SelectText(IDC_BASE, c.selStart, c.selEnd);
+            int nBefore = dlg.m_nBaseChanges;
+            d.Type(IDC_BASE, c.typed);
+            EXPECT_EQ(d.Text(IDC_BASE), c.text) << c.typed;
+            EXPECT_EQ(d.Caret(IDC_BASE), c.caret) << c.typed;
+            EXPECT_EQ(dlg.m_nBaseChanges - nBefore, c.changes) << c.typed;
+            d.Click(IDCANCEL);
+        });
+        dlg.DoModal();
+    }
+}
+
+TYPED_TEST(BehaviourTest, ReadOnlyDisabledAndHiddenControls)
+{
+    this->Run([](DialogDriver& d) {
+        Dialog& dlg = d.Dlg();
+        EXPECT_TRUE(d.IsReadOnly(IDC_SIZE));
+        d.Type(IDC_SIZE, "9");
+        EXPECT_EQ(d.Text(IDC_SIZE), "4.0");
+        dlg.EditSetReadOnly(IDC_SIZE, false);
+        EXPECT_FALSE(d.IsReadOnly(IDC_SIZE));
+
+        d.Click(IDC_ENABLE);  // unticked: the handler disables the base edit
+        EXPECT_FALSE(d.IsEnabled(IDC_BASE));
+        d.Type(IDC_BASE, "1");
+        EXPECT_EQ(d.Text(IDC_BASE), "F000");
+
+        dlg.EnableDlgItem(IDC_BROWSE, false);
+        d.Click(IDC_BROWSE);  // a disabled button opens nothing
+
+        dlg.ShowDlgItem(IDC_NOTE, false);
+        EXPECT_FALSE(d.IsVisible(IDC_NOTE));
+        EXPECT_FALSE(dlg.IsDlgItemVisible(IDC_NOTE));
+        dlg.SetDlgItemText(IDC_NOTE, "still here");
+        dlg.ShowDlgItem(IDC_NOTE, true);
+        EXPECT_TRUE(d.IsVisible(IDC_NOTE));
+        EXPECT_EQ(d.Text(IDC_NOTE), "still here");
+        d.Click(IDCANCEL);
+    });
+    EXPECT_FALSE(this->ui.TranscriptContains("FileDialog"));
+}
+
+TYPED_TEST(BehaviourTest, TimerBlinksAndStops)
+{
+    this->Run([this](DialogDriver& d) {
+        d.Dlg().SetDlgItemText(IDC_BASE, "");
+        d.Click(IDOK);  // refused: error box, then the message line blinks
+        ASSERT_TRUE(d.IsOpen());
+        EXPECT_TRUE(this->dlg.m_blinkShown.empty());
+        this->ui.AdvanceClock(1600);
+        EXPECT_EQ(this->dlg.m_blinkShown, std::vector<bool>({false, true, false, true, false, true}));
+        EXPECT_TRUE(d.IsVisible(IDC_MESSAGE));
+        this->ui.AdvanceClock(500);
+        EXPECT_EQ(this->dlg.m_blinkShown.size(), 6u) << "the timer stopped";
+        d.Click(IDCANCEL);
+    });
+    EXPECT_TRUE(this->ui.TranscriptContains("MessageBox Error OK \"Example\": Base address cannot be empty. -> OK"));
+}
+
+TYPED_TEST(BehaviourTest, CancelPaths)
+{
+    const std::function<void(DialogDriver&)> ways[] = {
+        [](DialogDriver& d) { d.PressEsc(); },
+        [](DialogDriver& d) { d.CloseWindow(); },
+        [](DialogDriver& d) { d.Click(IDCANCEL); },
+    };
+    for (const auto& way : ways) {
+        ExampleDialog dlg;
+        dlg.m_strPart = "TQ600";
+        this->ui.OnDialog(IDD_EXAMPLE, [&](DialogDriver& d) {
+            d.Select(IDC_PART, "VX36");
+            way(d);
+            EXPECT_FALSE(d.IsOpen());
+        });
+        EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+        EXPECT_EQ(dlg.m_strPart, "TQ600") << "cancel exchanges nothing";
+    }
+}
+
+TYPED_TEST(BehaviourTest, EnterPressesTheDefaultButton)
+{
+    EXPECT_EQ(this->Run([](DialogDriver& d) { d.Focus(IDC_PATH); d.PressEnter(); }), IDOK);
+}
+
+TYPED_TEST(BehaviourTest, MessageBoxAnswersComeFromTheQueue)
+{
+    this->dlg.m_bAskOnCancel = true;
+    this->ui.AnswerMessageBox(IDNO);
+    this->ui.AnswerMessageBox(IDYES);
+    int nResult = this->Run([](DialogDriver& d) {
+        d.PressEsc();
+        EXPECT_TRUE(d.IsOpen()) << "No keeps the dialog";
+        d.PressEsc();
+        EXPECT_FALSE(d.IsOpen());
+    });
+    EXPECT_EQ(nResult, IDCANCEL);
+    EXPECT_TRUE(this->ui.TranscriptContains("MessageBox Question YesNo \"Example\": Discard changes? -> No"));
+    EXPECT_TRUE(this->ui.TranscriptContains("MessageBox Question YesNo \"Example\": Discard changes? -> Yes"));
+}
+
+TYPED_TEST(BehaviourTest, FileDialogResults)
+{
+    QTemporaryDir dir;
+    const QString strChosen = dir.filePath("image");
+    this->ui.AnswerFileDialog(strChosen);
+    this->ui.CancelFileDialog();
+    this->dlg.m_strPath = "start.bin";
+    this->Run([&](DialogDriver& d) {
+        d.Click(IDC_BROWSE);
+        EXPECT_EQ(d.Text(IDC_PATH), strChosen + ".bin") << "the default extension is added";
+        d.Click(IDC_BROWSE);
+        EXPECT_EQ(d.Text(IDC_PATH), strChosen + ".bin") << "cancel keeps the path";
+        d.Click(IDCANCEL);
+    });
+    QStringList lines = this->ui.Transcript().filter("OpenFileDialog");
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines[0].contains("filter=\"Bin/ROM Files(*.bin;*.rom)|*.bin;*.rom|All Files(*.*)|*.*||\""));
+    EXPECT_TRUE(lines[0].contains("name=\"start.bin\""));
+    EXPECT_TRUE(lines[1].endsWith("-> cancelled"));
+}
+
+TYPED_TEST(BehaviourTest, CascadeMenuReturnsTheCommandId)
+{
+    this->ui.AnswerMenu(ID_MENU_FIRST + 1);
+    this->ui.AnswerMenu(0);
+    this->Run([this](DialogDriver& d) {
+        d.Click(IDC_MENU);
+        EXPECT_EQ(this->dlg.m_nMenuChoice, ID_MENU_FIRST + 1);
+        d.Click(IDC_MENU);
+        EXPECT_EQ(this->dlg.m_nMenuChoice, 0) << "dismissed";
+        d.Click(IDCANCEL);
+    });
+    EXPECT_TRUE(this->ui.TranscriptContains(
+        "{Family1 {Small {CHIP-S1=10240*} Large {CHIP-L1=10241}} - CHIP-X=10242} -> 10241"));
+}
+
+TYPED_TEST(BehaviourTest, SpinReportsItsDelta)
+{
+    this->Run([](DialogDriver& d) {
+        int nLower = 0, nUpper = 0;
+        d.Dlg().SpinGetRange(IDC_BASE_SPIN, nLower, nUpper);
+        EXPECT_EQ(nUpper, 0x7FFF);
+        d.Spin(IDC_BASE_SPIN, +1);
+        EXPECT_EQ(d.Text(IDC_BASE), "F200");
+        d.Spin(IDC_BASE_SPIN, -1);
+        d.Spin(IDC_BASE_SPIN, -1);
+        EXPECT_EQ(d.Text(IDC_BASE), "EE00");
+        d.Click(IDCANCEL);
+    });
+}
+
+TYPED_TEST(BehaviourTest, FocusEventsAndToolTips)
+{
+    this->dlg.m_strPath = "/a/rather/long/path/to/image.bin";
+    this->Run([this](DialogDriver& d) {
+        d.Type(IDC_PATH, "2");
+        EXPECT_EQ(this->dlg.m_focusLog, QStringList({"SetFocus"}));
+        EXPECT_EQ(d.FocusId(), IDC_PATH);
+        d.Click(IDC_ENABLE);  // clicking elsewhere takes the focus first
+        EXPECT_EQ(this->dlg.m_focusLog, QStringList({"SetFocus", "KillFocus"}));
+        EXPECT_EQ(this->dlg.m_strPathOnLeave, "/a/rather/long/path/to/image.bin2");
+        EXPECT_EQ(d.HoverToolTip(IDC_PATH), "/a/rather/long/path/to/image.bin");
+        EXPECT_EQ(d.HoverToolTip(IDC_NOTE), "");
+        d.Click(IDCANCEL);
+    });
+}
+
+TYPED_TEST(BehaviourTest, ChildDialogsLiveInsideTheParent)
+{
+    this->Run([](DialogDriver& d) {
+        ASSERT_EQ(d.ChildCount(), 2);
+        EXPECT_EQ(d.Child(0).Text(IDC_CHILD_NAME), "A");
+        EXPECT_EQ(d.Child(1).Text(IDC_CHILD_NAME), "B");
+        d.Child(1).Click(IDC_CHILD_USE);
+        d.Child(1).Type(IDC_CHILD_NAME, "2");
+        d.Click(IDOK);
+    });
+    EXPECT_EQ(this->dlg.m_childA.m_bUse, 0);
+    EXPECT_EQ(this->dlg.m_childB.m_bUse, 1);
+    EXPECT_EQ(this->dlg.m_childB.m_nUseClicks, 1);
+    EXPECT_EQ(this->dlg.m_childB.m_strName, "B2");
+    EXPECT_FALSE(this->dlg.m_childB.IsOpen()) << "children close with their parent";
+}
+
+TYPED_TEST(BehaviourTest, WindowTitle)
+{
+    this->Run([](DialogDriver& d) {
+        EXPECT_EQ(d.Title(), "Example Dialog");
+        d.Dlg().SetWindowText("VX31 From File Generator");
+        EXPECT_EQ(d.Title(), "VX31 From File Generator");
+        EXPECT_EQ(d.Dlg().GetWindowText(), "VX31 From File Generator");
+        d.Click(IDCANCEL);
+    });
+}
