@@ -148,7 +148,11 @@ void QtHost::Build()
     for (const ControlTemplate& c : Template().controls) {
         QWidget* w = CreateControl(c);
         w->setObjectName(QString::number(c.nID));
-        w->setGeometry(ToPixels(c.rect));
+        QRect rect = ToPixels(c.rect);
+        // A combo's template height includes its dropped list.
+        if (c.kind == ControlKind::ComboList)
+            rect.setHeight(std::min(rect.height(), w->sizeHint().height()));
+        w->setGeometry(rect);
         w->setEnabled(!c.bDisabled);
         w->setVisible(c.bVisible);
         w->installEventFilter(filter);

@@ -1,0 +1,116 @@
+// What only the Qt backend shows: real widgets placed in dialog units, named
+// by their control ids, and a screenshot of the example dialog.
+
+#include "DialogDriver.h"
+#include "ExampleDialog.h"
+#include "Platform.h"
+#include "qt/QtScriptedUi.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+QWidget* ControlWidget(int nID)
+{
+    QWidget* window = QApplication::activeModalWidget();
+    return window ? window->findChild<QWidget*>(QString::number(nID)) : nullptr;
+}
+
+// A logo larger than its window, so clipping shows.
+QString WriteLogo(const QTemporaryDir& dir)
+{
+    QImage logo(240, 90, QImage::Format_ARGB32);
+    logo.fill(QColor(255, 230, 160));
+    QPainter p(&logo);
+    p.setPen(QPen(QColor(0, 70, 160), 4));
+    p.drawRect(2, 2, 235, 85);
+    p.setFont(QFont("DejaVu Sans", 20, QFont::Bold));
+    p.drawText(QRect(8, 6, 230, 40), Qt::AlignLeft, "LOGO");
+    p.end();
+    QString strPath = dir.filePath("logo.png");
+    logo.save(strPath, "PNG");
+    return strPath;
+}
+}
+
+TEST(QtBackend, WidgetsArePlacedInDialogUnitsAndNamedById)
+{
+    QtScriptedUi ui;
+    ExampleDialog dlg;
+    ui.OnDialog(IDD_EXAMPLE, [](DialogDriver& d) {
+        EXPECT_EQ(CurrentUiBackend(), UiBackend::Qt);
+        DialogBaseUnits bu = GetDialogBaseUnits();
+        ASSERT_GT(bu.cxChar, 3);
+        ASSERT_GT(bu.cyChar, 8);
+        auto px = [](int v, int base, int div) { return (v * base + div / 2) / div; };
+        struct Case { int id; QRect du; };
+        for (const Case& c : {Case{IDC_PATH, QRect(30, 122, 224, 12)},
+                              Case{IDOK, QRect(146, 152, 50, 14)},
+                              Case{IDC_ENABLE, QRect(12, 16, 110, 10)}}) {
+            QWidget* w = ControlWidget(c.id);
+            ASSERT_NE(w, nullptr) << c.id;
+            EXPECT_EQ(w->geometry(), QRect(px(c.du.x(), bu.cxChar, 4), px(c.du.y(), bu.cyChar, 8),
+                                           px(c.du.width(), bu.cxChar, 4), px(c.du.height(), bu.cyChar, 8)))
+                << c.id;
+        }
+        QWidget* window = QApplication::activeModalWidget();
+        EXPECT_EQ(window->size(), QSize(px(262, bu.cxChar, 4), px(172, bu.cyChar, 8)));
+        auto* ok = qobject_cast<QPushButton*>(ControlWidget(IDOK));
+        ASSERT_NE(ok, nullptr);
+        EXPECT_TRUE(ok->isDefault());
+        EXPECT_TRUE(qobject_cast<QLineEdit*>(ControlWidget(IDC_SIZE))->isReadOnly());
+        d.PressEsc();
+    });
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+}
+
+TEST(QtBackend, ImageShowsAtNaturalSizeClippedAndUnreadableFilesShowNothing)
+{
+    QtScriptedUi ui;
+    QTemporaryDir dir;
+    ExampleDialog dlg;
+    dlg.m_strImagePath = WriteLogo(dir);
+    QFile bad(dir.filePath("bad.png"));
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write("\x89PNG\r\n\x1a\n short");
+    bad.close();
+    ui.OnDialog(IDD_EXAMPLE, [&](DialogDriver& d) {
+        auto* logo = qobject_cast<QLabel*>(ControlWidget(IDC_LOGO));
+        ASSERT_NE(logo, nullptr);
+        EXPECT_EQ(logo->pixmap().size(), QSize(240, 90)) << "not scaled";
+        EXPECT_LT(logo->width(), 240) << "the window clips it";
+        EXPECT_FALSE(d.Dlg().SetImageFile(IDC_LOGO, bad.fileName()));
+        EXPECT_TRUE(logo->pixmap().isNull());
+        d.PressEsc();
+    });
+    dlg.DoModal();
+}
+
+TEST(QtBackend, ScreenshotOfTheExampleDialog)
+{
+    QtScriptedUi ui;
+    QTemporaryDir dir;
+    ExampleDialog dlg;
+    dlg.m_strImagePath = WriteLogo(dir);
+    dlg.m_strPath = "/orders/firmware/aprom.bin";
+    dlg.m_childB.m_bUse = 1;
+    const QString strPng = QString(KESTRA_TEST_ARTEFACT_DIR) + "/ui_example_dialog.png";
+    QFile::remove(strPng);
+    ui.OnDialog(IDD_EXAMPLE, [&](DialogDriver& d) {
+        d.Dlg().SetDlgItemText(IDC_MESSAGE, "The message line in its own colour");
+        ASSERT_TRUE(QtScriptedUi::SaveScreenshot(d, strPng));
+        d.PressEsc();
+    });
+    dlg.DoModal();
+    QImage shot(strPng);
+    ASSERT_FALSE(shot.isNull()) << qPrintable(strPng);
+    DialogBaseUnits bu = GetDialogBaseUnits();
+    EXPECT_EQ(shot.width(), (262 * bu.cxChar + 2) / 4);
+}
