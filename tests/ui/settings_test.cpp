@@ -11,7 +11,9 @@
 TEST(UserSettings, StringsAndIntegersBySection)
 {
     UserSettings settings("KestraUiSettingsTest");
-    settings.WriteProfileString("Kestra", "LastSelectChip", QString());  // start clean
+    // Start clean: a null text removes an entry of either kind.
+    for (const char* entry : {"LastSelectChip", "APROMEnable", "SPI FlashLastAccess"})
+        settings.WriteProfileString("Kestra", entry, QString());
     EXPECT_EQ(settings.GetProfileString("Kestra", "LastSelectChip", "none"), "none");
     EXPECT_EQ(settings.GetProfileInt("Kestra", "APROMEnable", 7), 7);
 
