@@ -7,9 +7,12 @@
 
 namespace {
 
-// Sign-extends the limit, so 0x80000000 and above admit every file.
+// Sign-extends the limit, so 0x80000000 and above admit every file that
+// fits the record's 32-bit size; a larger one would load only in part.
 bool TooLarge(qint64 fileSize, quint32 limit)
 {
+    if (quint64(fileSize) > 0xFFFFFFFFu)
+        return true;
     const quint64 widened = quint64(qint64(qint32(limit)));
     return quint64(fileSize) > widened;
 }
@@ -36,7 +39,7 @@ int LoadLimited(RomImage& image, const QString& path, quint32 limit)
         image.strError = QStringLiteral("Cannot open rom file: %1").arg(path);
         return 0;
     }
-    const quint32 size = quint32(quint64(info.size()) & 0xFFFFFFFFu);
+    const quint32 size = quint32(info.size());
     // Read into a fresh buffer so a failed read keeps the previous image whole.
     QByteArray bytes(qsizetype(size), '\0');
     const qint64 got = size ? file.read(bytes.data(), qint64(size)) : 0;

@@ -14,8 +14,9 @@ struct RomImage {
 };
 
 // 1 on success, 0 with strError set. An empty path succeeds with no data.
-// A limit of 0x80000000 or more admits every file. A failed load keeps the
-// previous size and data.
+// A limit of 0x80000000 or more admits every file whose size fits 32 bits;
+// larger files are always too large. A failed load keeps the previous size
+// and data.
 int LoadLimited(RomImage& image, const QString& path, quint32 limit);
 // As LoadLimited with the file's own size as the limit.
 int LoadWhole(RomImage& image, const QString& path);

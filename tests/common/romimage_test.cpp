@@ -85,6 +85,29 @@ TEST_F(RomImageTest, FailuresNameTheFileAndKeepThePreviousImage)
     }
 }
 
+// The record holds sizes in 32 bits: a larger file must be refused, not
+// loaded as its low 32 bits' worth of bytes, even when the limit admits all.
+TEST_F(RomImageTest, FilesBeyondFourGibibytesAreTooLarge)
+{
+    const QString huge = dir.filePath(QStringLiteral("huge.bin"));
+    QFile file(huge);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    if (!file.resize(0x100000001LL))
+        GTEST_SKIP() << "no sparse file of 4 GiB + 1 byte here";
+    file.close();
+    const QString good = Make("good.bin", QByteArray("abc"));
+    RomImage image;
+    ASSERT_EQ(LoadLimited(image, good, 100), 1);
+    EXPECT_EQ(LoadLimited(image, huge, 0xFFFFFFFFu), 0);
+    EXPECT_EQ(image.strError, QStringLiteral("The size of file %1 is too large to save.").arg(huge));
+    EXPECT_EQ(image.nSize, 3u);
+    EXPECT_EQ(image.data, QByteArray("abc"));
+
+    QString summary;
+    ASSERT_TRUE(FileSummary(huge, &summary));
+    EXPECT_EQ(summary, QStringLiteral("size: 4,294,967,297 Bytes, checksum:0000, crc32:00000000"));
+}
+
 TEST_F(RomImageTest, EmptyPathMeansNoImage)
 {
     const QString good = Make("good.bin", QByteArray("abc"));
