@@ -167,6 +167,19 @@ private:
     QTemporaryFile m_temp;
 };
 
+// Replaces the container at path by the engine's header followed by the rest
+// of file (positioned at its data part) passed through transform.
+int ReplaceContainer(I_Encrypt& engine, QFile& file, const QString& path, const Transform& transform)
+{
+    C_ReplacingFile output(path);
+    if (!output.Open() || !engine.WriteHeader(output.File()))
+        return ENCRYPT_TEMP_FILE_ERROR;
+    if (PumpStream(file, output.File(), transform, nullptr) < 0)
+        return file.error() != QFileDevice::NoError ? ENCRYPT_SOURCE_ERROR : ENCRYPT_TEMP_FILE_ERROR;
+    file.close();
+    return output.Commit() ? ENCRYPT_OK : ENCRYPT_TEMP_FILE_ERROR;
+}
+
 // One block: a fresh stream from the engine key; src and dst may coincide.
 void RunBlock(const QByteArray& key, const quint8* src, quint8* dst, int length, bool decipher)
 {
@@ -438,16 +451,8 @@ int C_EncryptPC1::RemovePassword(const QString& path, const char* current, const
 
 int C_EncryptPC1::RewriteHeader(QFile& file, const QString& path)
 {
-    C_ReplacingFile output(path);
-    if (!output.Open())
-        return ENCRYPT_TEMP_FILE_ERROR;
-    if (!WriteHeader(output.File()))
-        return ENCRYPT_TEMP_FILE_ERROR;
-    const Transform keep = [](quint8*, qint64) {};
-    if (PumpStream(file, output.File(), keep, nullptr) < 0)
-        return file.error() != QFileDevice::NoError ? ENCRYPT_SOURCE_ERROR : ENCRYPT_TEMP_FILE_ERROR;
-    file.close();
-    return output.Commit() ? ENCRYPT_OK : ENCRYPT_TEMP_FILE_ERROR;
+    // The data part is copied byte for byte behind the new header.
+    return ReplaceContainer(*this, file, path, [](quint8*, qint64) {});
 }
 
 int C_EncryptPC1::ReencipherUnprotected(QFile& file, const QString& path, const char* newPassword)
@@ -455,26 +460,16 @@ int C_EncryptPC1::ReencipherUnprotected(QFile& file, const QString& path, const 
     // Deciphered and re-enciphered in one pass, so no plain copy reaches the disk.
     m_passwords = {QByteArray(newPassword)};
     m_plainSize = quint32(file.size() - file.pos());
-    C_ReplacingFile output(path);
-    if (!output.Open())
-        return ENCRYPT_TEMP_FILE_ERROR;
-    if (!WriteHeader(output.File()))
-        return ENCRYPT_TEMP_FILE_ERROR;
     C_PC1Stream in;
     in.Setup(m_engineKey.constData(), int(m_engineKey.size()));
     C_PC1Stream out;
     out.Setup(newPassword);
-    const Transform rekey = [&in, &out](quint8* data, qint64 length) {
+    const int code = ReplaceContainer(*this, file, path, [&in, &out](quint8* data, qint64 length) {
         in.Decipher(data, length);
         out.Encipher(data, length);
-    };
-    if (PumpStream(file, output.File(), rekey, nullptr) < 0)
-        return file.error() != QFileDevice::NoError ? ENCRYPT_SOURCE_ERROR : ENCRYPT_TEMP_FILE_ERROR;
-    file.close();
-    if (!output.Commit())
-        return ENCRYPT_TEMP_FILE_ERROR;
-    // Tells the caller the file had no password; it now has the new one.
-    return ENCRYPT_SOURCE_ERROR;
+    });
+    // Success tells the caller the file had no password; it now has the new one.
+    return code == ENCRYPT_OK ? ENCRYPT_SOURCE_ERROR : code;
 }
 
 int C_EncryptPC1::CipherStream(QFile& source, QFile& destination, const char* password,

@@ -213,6 +213,20 @@ bool C_ItemProperty::EntersCycle(const IsaChain& chain) const
     return false;
 }
 
+template <typename Result, typename Search>
+Result C_ItemProperty::FirstFromParents(IsaChain& chain, Search search)
+{
+    chain.push_back(m_strName);
+    Result found{};
+    for (auto& parent : m_parents) {
+        found = search(*parent.second);
+        if (found)
+            break;
+    }
+    chain.pop_back();
+    return found;
+}
+
 const QString* C_ItemProperty::FindString(const QString& key, IsaChain& chain)
 {
     if (!m_pDocument || EntersCycle(chain))
@@ -226,15 +240,8 @@ const QString* C_ItemProperty::FindString(const QString& key, IsaChain& chain)
         if (!own.isEmpty())
             return &m_stringCache.emplace(key, own).first->second;
     }
-    chain.push_back(m_strName);
-    const QString* inherited = nullptr;
-    for (auto& parent : m_parents) {
-        inherited = parent.second->FindString(key, chain);
-        if (inherited)
-            break;
-    }
-    chain.pop_back();
-    return inherited;
+    return FirstFromParents<const QString*>(
+        chain, [&](C_ItemProperty& parent) { return parent.FindString(key, chain); });
 }
 
 bool C_ItemProperty::FindIsA(const QString& name, IsaChain& chain)
@@ -244,15 +251,7 @@ bool C_ItemProperty::FindIsA(const QString& name, IsaChain& chain)
     BuildParents();
     if (name == m_strName)
         return true;
-    chain.push_back(m_strName);
-    bool found = false;
-    for (auto& parent : m_parents) {
-        found = parent.second->FindIsA(name, chain);
-        if (found)
-            break;
-    }
-    chain.pop_back();
-    return found;
+    return FirstFromParents<bool>(chain, [&](C_ItemProperty& parent) { return parent.FindIsA(name, chain); });
 }
 
 int C_ItemProperty::IsA(const QString& name)

@@ -97,6 +97,10 @@ private:
     bool EntersCycle(const IsaChain& chain) const;
     const QString* FindString(const QString& key, IsaChain& chain);
     bool FindIsA(const QString& name, IsaChain& chain);
+    // The first answer of search over the parents in order, with this item
+    // on the chain meanwhile; a default Result when none answers.
+    template <typename Result, typename Search>
+    Result FirstFromParents(IsaChain& chain, Search search);
     const std::vector<QString>& StringListOf(const QString& key);
     C_ItemProperty* ReferencedItem(const QString& sectionName);
     C_ItemProperty* EmptyItem();
