@@ -2,6 +2,7 @@
 // written, password checks, damaged and foreign files, output paths, password
 // editing and failures that must leave no partial output.
 
+#include "CipherTestSupport.h"
 #include "EncryptNewPC1.h"
 #include "EncryptPC1.h"
 
@@ -19,15 +20,6 @@
 #include <sys/resource.h>
 
 namespace {
-
-QByteArray RandomBytes(int size, unsigned seed)
-{
-    std::mt19937 rng(seed);
-    QByteArray bytes(size, Qt::Uninitialized);
-    for (char& b : bytes)
-        b = char(rng() & 0xFF);
-    return bytes;
-}
 
 // Gives tests the stored source name and the header mask.
 class C_OpenNewPC1 : public C_EncryptNewPC1 {
@@ -514,19 +506,6 @@ private:
     bool m_active = false;
 };
 
-class C_StepLog : public I_CipherProgress {
-public:
-    void Begin() override { steps.push_back(-1); }
-    void Step(int percent) override { steps.push_back(percent); }
-    int End() override
-    {
-        steps.push_back(-2);
-        return 0;
-    }
-    ~C_StepLog() override = default;
-    std::vector<int> steps;
-};
-
 TEST_F(ContainerTest, FailedWritesLeaveNoPartialOutputAndKeepExistingFiles)
 {
     const QByteArray plain = RandomBytes(512 * 1024, 15);
@@ -540,14 +519,14 @@ TEST_F(ContainerTest, FailedWritesLeaveNoPartialOutputAndKeepExistingFiles)
     {
         C_FileSizeLimit limit(64 * 1024);
         ASSERT_TRUE(limit.Active());
-        C_StepLog progress;
+        C_RecordingProgress progress;
         EXPECT_EQ(engine.EncryptFile(source, PathOf(QStringLiteral("new.cfg")), "A", &progress),
                   ENCRYPT_DESTINATION_ERROR);
         // The progress is closed, never told 100.
-        ASSERT_GE(progress.steps.size(), 2u);
-        EXPECT_EQ(progress.steps.front(), -1);
-        EXPECT_EQ(progress.steps.back(), -2);
-        EXPECT_EQ(std::count(progress.steps.begin(), progress.steps.end(), 100), 0);
+        ASSERT_GE(progress.events.size(), 2u);
+        EXPECT_EQ(progress.events.front(), -1);
+        EXPECT_EQ(progress.events.back(), -2);
+        EXPECT_EQ(std::count(progress.events.begin(), progress.events.end(), 100), 0);
         EXPECT_EQ(engine.EncryptFile(source, old, "A", nullptr), ENCRYPT_DESTINATION_ERROR);
         QString destination = old;
         EXPECT_EQ(engine.DecryptFile(container, destination, "A", nullptr), ENCRYPT_DESTINATION_ERROR);

@@ -1,14 +1,14 @@
 // The kestra-cipher tool, run as a program: round trips, exit codes,
 // passwords from standard input, usage errors, and no password in any output.
 
+#include "CipherTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-
-#include <random>
 
 namespace {
 
@@ -56,14 +56,7 @@ protected:
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
-    QByteArray Plain() const
-    {
-        std::mt19937 rng(21);
-        QByteArray bytes(20000, Qt::Uninitialized);
-        for (char& b : bytes)
-            b = char(rng() & 0xFF);
-        return bytes;
-    }
+    QByteArray Plain() const { return RandomBytes(20000, 21); }
 
     QTemporaryDir m_dir;
 };

@@ -1,6 +1,7 @@
 // PC1 stream cipher: pinned output, key derivation, block and stream rules,
 // and the progress protocol of file streams.
 
+#include "CipherTestSupport.h"
 #include "EncryptPC1.h"
 #include "KestraBuildConfig.h"
 
@@ -9,18 +10,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <random>
-
 namespace {
-
-QByteArray RandomBytes(int size, unsigned seed)
-{
-    std::mt19937 rng(seed);
-    QByteArray bytes(size, Qt::Uninitialized);
-    for (char& b : bytes)
-        b = char(rng() & 0xFF);
-    return bytes;
-}
 
 QByteArray Encipher(const char* key, QByteArray data)
 {
@@ -118,20 +108,6 @@ TEST(PC1Blocks, EachCallStartsAFreshStreamFromTheEngineKey)
     EXPECT_NE(otherBlock, first);
 }
 
-class C_RecordingProgress : public I_CipherProgress {
-public:
-    void Begin() override { events.push_back(-1); }
-    void Step(int percent) override { events.push_back(percent); }
-    int End() override
-    {
-        events.push_back(-2);
-        return 4242;
-    }
-    ~C_RecordingProgress() override = default;
-
-    std::vector<int> events;
-};
-
 class CipherStreamTest : public ::testing::Test {
 protected:
     // Runs a file stream over data placed after `skip` leading bytes.
@@ -180,7 +156,7 @@ TEST_F(CipherStreamTest, ProgressStepsIncreaseStrictlyAndEndWithHundred)
         int result = 0;
         const QByteArray plain = RandomBytes(size, 5);
         EXPECT_EQ(Run(plain, "p", false, &progress, &result), Encipher("p", plain));
-        EXPECT_EQ(result, 4242);
+        EXPECT_EQ(result, C_RecordingProgress::kEndResult);
         const std::vector<int>& e = progress.events;
         ASSERT_GE(e.size(), 3u);
         EXPECT_EQ(e.front(), -1);

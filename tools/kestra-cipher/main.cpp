@@ -73,6 +73,18 @@ void Fail(const QString& message)
     std::fprintf(stderr, "kestra-cipher: %s\n", message.toLocal8Bit().constData());
 }
 
+// Reports the codes that mean the same for every command; false for others.
+bool ReportSharedFailure(int code, const QString& path)
+{
+    if (code == ENCRYPT_SOURCE_ERROR)
+        Fail(QStringLiteral("cannot open or read %1 (code 1)").arg(path));
+    else if (code == ENCRYPT_NOT_CONTAINER)
+        Fail(QStringLiteral("%1 is not a container file, or it is damaged (code 6)").arg(path));
+    else
+        return false;
+    return true;
+}
+
 int UsageError(const std::string& message)
 {
     std::fprintf(stderr, "kestra-cipher: %s\n\n%s", message.c_str(), kUsage);
@@ -185,11 +197,9 @@ int Encrypt(const S_Options& options)
     const QString& destination = options.paths[1];
     C_EncryptNewPC1 engine;
     const int code = engine.EncryptFile(source, destination, Text(options.password), nullptr);
-    if (code == ENCRYPT_SOURCE_ERROR)
-        Fail(QStringLiteral("cannot open or read %1 (code 1)").arg(source));
-    else if (code == ENCRYPT_DESTINATION_ERROR)
+    if (code == ENCRYPT_DESTINATION_ERROR)
         Fail(QStringLiteral("cannot create or write %1 (code 2); nothing was written").arg(destination));
-    else if (code != ENCRYPT_OK)
+    else if (code != ENCRYPT_OK && !ReportSharedFailure(code, source))
         Fail(QStringLiteral("enciphering %1 failed (code %2)").arg(source).arg(code));
     return code;
 }
@@ -204,12 +214,11 @@ int Decrypt(const S_Options& options)
         destination += QLatin1Char('/');
     C_EncryptNewPC1 engine;
     const int code = engine.DecryptFile(source, destination, Text(options.password), nullptr);
+    if (ReportSharedFailure(code, source))
+        return code;
     switch (code) {
     case ENCRYPT_OK:
         std::printf("%s\n", QFile::encodeName(destination).constData());
-        break;
-    case ENCRYPT_SOURCE_ERROR:
-        Fail(QStringLiteral("cannot open or read %1 (code 1)").arg(source));
         break;
     case ENCRYPT_DESTINATION_ERROR:
         Fail(QStringLiteral("cannot create or write the output %1 (code 2); nothing was written")
@@ -219,9 +228,6 @@ int Decrypt(const S_Options& options)
         Fail(options.password
                  ? QStringLiteral("wrong password for %1 (code 4); nothing was written").arg(source)
                  : QStringLiteral("%1 is protected by a password; give it with --password (code 4)").arg(source));
-        break;
-    case ENCRYPT_NOT_CONTAINER:
-        Fail(QStringLiteral("%1 is not a container file, or it is damaged (code 6)").arg(source));
         break;
     default:
         Fail(QStringLiteral("deciphering %1 failed (code %2)").arg(source).arg(code));
@@ -253,10 +259,9 @@ int Query(const S_Options& options)
 // Messages shared by both password editing commands.
 void ReportEditFailure(int code, const QString& path)
 {
+    if (ReportSharedFailure(code, path))
+        return;
     switch (code) {
-    case ENCRYPT_SOURCE_ERROR:
-        Fail(QStringLiteral("cannot open or read %1 (code 1)").arg(path));
-        break;
     case ENCRYPT_TEMP_FILE_ERROR:
         Fail(QStringLiteral("cannot write a temporary file beside %1 (code 3); the file is unchanged").arg(path));
         break;
@@ -265,9 +270,6 @@ void ReportEditFailure(int code, const QString& path)
         break;
     case ENCRYPT_PASSWORD_NOT_FOUND:
         Fail(QStringLiteral("the password to remove is not a secondary password of %1 (code 5)").arg(path));
-        break;
-    case ENCRYPT_NOT_CONTAINER:
-        Fail(QStringLiteral("%1 is not a container file, or it is damaged (code 6)").arg(path));
         break;
     default:
         Fail(QStringLiteral("editing the passwords of %1 failed (code %2)").arg(path).arg(code));
