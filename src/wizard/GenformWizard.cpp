@@ -25,6 +25,27 @@ struct KestraReleaser
 };
 using KestraPtr = std::unique_ptr<I_Kestra, KestraReleaser>;
 
+// Nothing may escape into the application, which knows no exceptions: an
+// exception is logged and the call fails. True when fn returned normally.
+template <class Fn>
+bool CallGuarded(Fn&& fn, int& nResult)
+{
+    try
+    {
+        nResult = fn();
+        return true;
+    }
+    catch (const std::exception& e)
+    {
+        ZYLOG_AT(ZYLOG_ERROR, kSource, QString::fromLocal8Bit(e.what()));
+    }
+    catch (...)
+    {
+        ZYLOG_AT(ZYLOG_ERROR, kSource, QStringLiteral("Unknown exception."));
+    }
+    return false;
+}
+
 } // namespace
 
 int C_GenformWizard::Reserved(quint32, quint32, quint32, quint32, quint32)
@@ -46,17 +67,13 @@ void C_GenformWizard::SetError(const QString& strText)
 
 int C_GenformWizard::Run(FormInfo* pFormInfo)
 {
-    // Nothing may escape into the application, which knows no exceptions.
-    try
+    int nResult = 3;
+    if (!CallGuarded([&] { return RunRequest(pFormInfo); }, nResult))
     {
-        return RunRequest(pFormInfo);
+        SetError(FailToCreateText());
+        return 3;
     }
-    catch (const std::exception& e)
-    {
-        ZYLOG_AT(ZYLOG_ERROR, kSource, QString::fromLocal8Bit(e.what()));
-    }
-    SetError(FailToCreateText());
-    return 3;
+    return nResult;
 }
 
 int C_GenformWizard::RunRequest(FormInfo* pFormInfo)
@@ -86,16 +103,13 @@ int C_GenformWizard::RunRequest(FormInfo* pFormInfo)
 int C_GenformWizard::RunForConfig(const QString& strPartNo, const QString& strProfileFile,
                                   quint32* pConfigs, int nCount)
 {
-    try
+    int nResult = 0;
+    if (!CallGuarded([&] { return RunProfile(strPartNo, strProfileFile, pConfigs, nCount); }, nResult))
     {
-        return RunProfile(strPartNo, strProfileFile, pConfigs, nCount);
+        SetError(FailToCreateText());
+        return 0;
     }
-    catch (const std::exception& e)
-    {
-        ZYLOG_AT(ZYLOG_ERROR, kSource, QString::fromLocal8Bit(e.what()));
-    }
-    SetError(FailToCreateText());
-    return 0;
+    return nResult;
 }
 
 int C_GenformWizard::RunProfile(const QString& strPartNo, const QString& strProfileFile,

@@ -2,9 +2,50 @@
 
 #include <QString>
 
+#include <type_traits>
+
 struct FormInfo;
 class I_ItemProperty;
 class I_Kestra;
+
+// One row of the factory's family table: the family name a chip's item must
+// answer IsA with, and how its dialog is built in each mode. A family whose
+// dialog does not exist yet has null creators and ends every run with
+// "Fail to create Kestra.".
+struct KestraFamily
+{
+    using RequestCreator = I_Kestra* (*)(FormInfo* pFormInfo);
+    using ProfileCreator = I_Kestra* (*)(const QString& strPartNo, const QString& strProfileFile);
+
+    const char* pszFamily;
+    RequestCreator fromRequest;
+    ProfileCreator fromProfile;
+
+    // The row of a family dialog class Dlg: built from the request, or from
+    // the part number and the profile file (a dialog whose profile
+    // constructor takes the part number only gets just that).
+    template <class Dlg>
+    static constexpr KestraFamily Of(const char* pszFamily)
+    {
+        return {pszFamily, &FromRequest<Dlg>, &FromProfile<Dlg>};
+    }
+    static constexpr KestraFamily Pending(const char* pszFamily) { return {pszFamily, nullptr, nullptr}; }
+
+private:
+    template <class Dlg>
+    static I_Kestra* FromRequest(FormInfo* pFormInfo)
+    {
+        return new Dlg(pFormInfo);
+    }
+    template <class Dlg>
+    static I_Kestra* FromProfile(const QString& strPartNo, const QString& strProfileFile)
+    {
+        if constexpr (std::is_constructible_v<Dlg, const QString&, const QString&>)
+            return new Dlg(strPartNo, strProfileFile);
+        else
+            return new Dlg(strPartNo);
+    }
+};
 
 // Picks and builds the configuration dialog of a chip's family. The caller
 // owns the answer and ends it with Release.

@@ -4,6 +4,7 @@
 #include "AureloKestraApp.h"
 #include "ChipItemRegistry.h"
 #include "I_GenformWizard.h"
+#include "I_Kestra.h"
 #include "ItemProperty.h"
 #include "KestraFactory.h"
 #include "ModuleState.h"
@@ -320,6 +321,73 @@ TEST(KestraFactoryDecision, FirstFamilyInTheFixedOrderWins)
             EXPECT_STREQ(family, c.family) << c.chip;
     }
     EXPECT_EQ(KestraFactory::FamilyOf(nullptr), nullptr);
+}
+
+// A family dialog joins the factory's table as one row; the row builds it
+// with the constructor of each mode, also a profile constructor that takes
+// the part number only.
+namespace
+{
+
+class C_StubKestra : public I_Kestra
+{
+public:
+    void Release() override { delete this; }
+    bool Run(bool) override { return false; }
+    bool GetConfigs(quint32*, int) override { return false; }
+    const QString& GetErrorText() const override { return m_strError; }
+    int GetResult() const override { return 0; }
+
+    QString m_strError;  // how it was built
+};
+
+class C_TwoArgumentProfileDlg : public C_StubKestra
+{
+public:
+    explicit C_TwoArgumentProfileDlg(FormInfo* pInfo) { m_strError = "request " + pInfo->strPartNo; }
+    C_TwoArgumentProfileDlg(const QString& strPartNo, const QString& strProfile)
+    {
+        m_strError = "profile " + strPartNo + " " + strProfile;
+    }
+};
+
+class C_PartOnlyProfileDlg : public C_StubKestra
+{
+public:
+    explicit C_PartOnlyProfileDlg(FormInfo* pInfo) { m_strError = "request " + pInfo->strPartNo; }
+    explicit C_PartOnlyProfileDlg(const QString& strPartNo) { m_strError = "part only " + strPartNo; }
+};
+
+QString BuiltBy(I_Kestra* pKestra)
+{
+    const QString strText = pKestra != nullptr ? pKestra->GetErrorText() : QStringLiteral("nothing");
+    if (pKestra != nullptr)
+        pKestra->Release();
+    return strText;
+}
+
+} // namespace
+
+TEST(KestraFamilyRow, BuildsTheDialogInEachMode)
+{
+    FormInfo info;
+    info.strPartNo = QStringLiteral("VX3100");
+    const QString profile = QStringLiteral("/p/config.ini");
+
+    constexpr KestraFamily full = KestraFamily::Of<C_TwoArgumentProfileDlg>("VX31");
+    EXPECT_STREQ(full.pszFamily, "VX31");
+    EXPECT_EQ(BuiltBy(full.fromRequest(&info)), QStringLiteral("request VX3100"));
+    EXPECT_EQ(BuiltBy(full.fromProfile(QStringLiteral("VX3100"), profile)),
+              QStringLiteral("profile VX3100 /p/config.ini"));
+
+    constexpr KestraFamily partOnly = KestraFamily::Of<C_PartOnlyProfileDlg>("TQ600");
+    EXPECT_EQ(BuiltBy(partOnly.fromRequest(&info)), QStringLiteral("request VX3100"));
+    EXPECT_EQ(BuiltBy(partOnly.fromProfile(QStringLiteral("TQ600A16"), profile)), QStringLiteral("part only TQ600A16"));
+
+    constexpr KestraFamily pending = KestraFamily::Pending("VX43");
+    EXPECT_STREQ(pending.pszFamily, "VX43");
+    EXPECT_EQ(pending.fromRequest, nullptr);
+    EXPECT_EQ(pending.fromProfile, nullptr);
 }
 
 // The module state switch routes the registry's reports to an error box only
