@@ -28,11 +28,6 @@ const char* const kEngineFileName = "ZyCodeGen.dll";
 const char* const kEngineFileName = "libZyCodeGen.so";
 #endif
 const char* const kTemplateArchiveName = "FormTempl.info";
-#ifdef Q_OS_WIN
-const char* const kArchiverFileName = "7zr.exe";
-#else
-const char* const kArchiverFileName = "7zr";
-#endif
 
 void LogError(const QString& strMessage, int nLine)
 {
@@ -57,11 +52,11 @@ QByteArray ExtractTemplate(const QString& strTemplateName, QString& strReason)
         LogError(strReason, __LINE__);
         return {};
     }
-    const QString strArchiver = FindArchiver();  // logs when there is none
+    const QString strArchiver = FindArchiver();
     if (strArchiver.isEmpty())
     {
-        strReason = QStringLiteral("Cannot find %1 to extract template file.")
-                        .arg(JoinPath(ModuleFolder(), {QString::fromLatin1(kArchiverFileName)}));
+        strReason = MissingArchiverText();
+        LogError(strReason, __LINE__);
         return {};
     }
 

@@ -37,18 +37,23 @@ QString ExitDescription(const C_ChildProcess& child, bool bEnded)
 }
 } // namespace
 
+QString ArchiverBesideLibrary()
+{
+    return JoinPath(ModuleFolder(), {QString::fromLatin1(kArchiverName)});
+}
+
+QString MissingArchiverText()
+{
+    return QStringLiteral("Cannot find %1 to extract template file.").arg(ArchiverBesideLibrary());
+}
+
 QString FindArchiver()
 {
-    const QString besideLibrary = JoinPath(ModuleFolder(), {QString::fromLatin1(kArchiverName)});
+    const QString besideLibrary = ArchiverBesideLibrary();
     const QFileInfo info(besideLibrary);
     if (info.isFile() && info.isExecutable())
         return besideLibrary;
-    const QString onPath = QStandardPaths::findExecutable(QString::fromLatin1(kArchiverName));
-    if (!onPath.isEmpty())
-        return onPath;
-    ZYLOG_AT(ZYLOG_ERROR, kSource,
-             QStringLiteral("Cannot find %1 to extract template file.").arg(besideLibrary));
-    return QString();
+    return QStandardPaths::findExecutable(QString::fromLatin1(kArchiverName));
 }
 
 bool PackWithArchiver(const QStringList& files, const QString& archivePath, const char* source)
@@ -60,8 +65,10 @@ bool PackWithArchiver(const QStringList& files, const QString& archivePath, cons
         return false;
     }
     const QString archiver = FindArchiver();
-    if (archiver.isEmpty())
+    if (archiver.isEmpty()) {
+        ZYLOG_AT(ZYLOG_ERROR, source, MissingArchiverText());
         return false;
+    }
 
     QStringList arguments{QStringLiteral("a"), QStringLiteral("-spd"), QStringLiteral("--"), archivePath};
     arguments += names;

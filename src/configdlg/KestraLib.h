@@ -3,9 +3,15 @@
 #include <QString>
 #include <QStringList>
 
+// Where the archiver is looked for first: "7zr" beside the wizard library.
+QString ArchiverBesideLibrary();
+
+// "Cannot find <ArchiverBesideLibrary()> to extract template file."
+QString MissingArchiverText();
+
 // The archiver: "7zr" beside the wizard library, else "7zr" on PATH. Empty
-// when neither exists; then "Cannot find %s to extract template file." is
-// logged at ERROR with the path looked for beside the library.
+// when neither exists; the caller logs MissingArchiverText() under its own
+// source name.
 QString FindArchiver();
 
 // Packs files into a 7z archive with the archiver:
@@ -14,8 +20,9 @@ QString FindArchiver();
 // starts with '-' or '@' from being read as a switch or a list file. Empty
 // entries are skipped; a list with no names fails (7zr would otherwise pack
 // its whole working folder). Success means the archiver ended normally with
-// code 0 and printed "Everything is Ok"; otherwise its output is logged at
-// ERROR under source and false is returned.
+// code 0 and printed "Everything is Ok"; otherwise the reason (a missing
+// archiver, or the archiver's output) is logged at ERROR under source and
+// false is returned.
 bool PackWithArchiver(const QStringList& files, const QString& archivePath, const char* source);
 
 // Packs files into archivePath and deletes the listed files after success

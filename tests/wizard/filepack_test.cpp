@@ -150,6 +150,16 @@ TEST_F(FilePackTest, PackFailsWhenTheArchiverFailsOrNothingIsStaged)
     const QString log = LogText();
     EXPECT_TRUE(log.contains(QStringLiteral("Not a directory"))) << log.toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral("(FilePack:")));
+
+    // Without an archiver beside the library or on PATH, under its own name.
+    const QByteArray oldPath = qgetenv("PATH");
+    qputenv("PATH", "");
+    EXPECT_FALSE(pack.Pack(WorkPath(QStringLiteral("order.7z"))));
+    qputenv("PATH", oldPath);
+    EXPECT_FALSE(QFile::exists(WorkPath(QStringLiteral("order.7z"))));
+    EXPECT_TRUE(LogText().contains(QStringLiteral("ERROR: Cannot find %1 to extract template file.(FilePack:")
+                                       .arg(m_moduleDir.filePath(QStringLiteral("7zr")))))
+        << LogText().toStdString();
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QLibrary>
 #include <QProcess>
+#include <QRegularExpression>
 
 #include <fcntl.h>
 #include <linux/fs.h>
@@ -346,7 +347,11 @@ TEST_F(FormFileTest, FailuresShowTheReasonAndLeaveNoForm)
         ASSERT_EQ(shown.size(), 1) << shown.join('\n').toStdString();
         EXPECT_TRUE(shown[0].startsWith("MessageBox Information OK")) << shown[0].toStdString();
         EXPECT_TRUE(shown[0].contains(c.shown)) << shown[0].toStdString();
-        EXPECT_TRUE(LogText().contains("ERROR: " + c.shown)) << LogText().toStdString();
+        // Logged under the form production's own source name.
+        const QRegularExpression logged("ERROR: " + QRegularExpression::escape(c.shown)
+                                            + R"(.*?\(ConfigurationDlgBase:\d+\))",
+                                        QRegularExpression::DotMatchesEverythingOption);
+        EXPECT_TRUE(logged.match(LogText()).hasMatch()) << LogText().toStdString();
         EXPECT_FALSE(LogText().contains(KESTRA_TEMPLATE_PASSWORD));
         QFile::remove(ModulePath("FormTempl.info"));
     }

@@ -123,7 +123,7 @@ TEST_F(PackFileListTest, ArchiverIsLookedForBesideTheLibraryThenOnPath)
     EXPECT_EQ(Existing(files), files);
     const QString expected =
         QStringLiteral("Cannot find %1 to extract template file.").arg(m_moduleDir.filePath(QStringLiteral("7zr")));
-    EXPECT_TRUE(LogText().contains(expected)) << LogText().toStdString();
+    EXPECT_TRUE(LogText().contains(expected + QStringLiteral("(KestraLib:"))) << LogText().toStdString();
 }
 
 TEST_F(PackFileListTest, SuccessNeedsTheSuccessTextAndACleanExit)
