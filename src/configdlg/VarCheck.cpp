@@ -33,14 +33,12 @@ bool C_VarCheck::ConfigToMember()
 
 bool C_VarCheck::LoadProfile()
 {
-    if (m_profile.IsSet())
-        *GetIntMember() = m_profile.ReadInt(m_nDefault);
+    m_profile.Load(GetIntMember(), m_nDefault);
     return true;
 }
 
 bool C_VarCheck::SaveProfile()
 {
-    if (m_profile.IsSet())
-        m_profile.WriteInt(*GetIntMember());
+    m_profile.Save(GetIntMember());
     return true;
 }

@@ -40,14 +40,12 @@ bool C_VarCombo::ConfigToMember()
 
 bool C_VarCombo::LoadProfile()
 {
-    if (m_profile.IsSet())
-        *GetStringMember() = m_profile.ReadText(m_strDefault);
+    m_profile.Load(GetStringMember(), m_strDefault);
     return true;
 }
 
 bool C_VarCombo::SaveProfile()
 {
-    if (m_profile.IsSet())
-        m_profile.WriteText(*GetStringMember());
+    m_profile.Save(GetStringMember());
     return true;
 }

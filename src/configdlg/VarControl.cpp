@@ -36,24 +36,28 @@ C_VarProfileLocation::C_VarProfileLocation(const QString& strFile, const QString
 {
 }
 
-int C_VarProfileLocation::ReadInt(int nDefault) const
+void C_VarProfileLocation::Load(int* pMember, int nDefault) const
 {
-    return ProfileGetInt(m_strSection, m_strKey, nDefault, m_strFile);
+    if (IsSet())
+        *pMember = ProfileGetInt(m_strSection, m_strKey, nDefault, m_strFile);
 }
 
-QString C_VarProfileLocation::ReadText(const QString& strDefault) const
+void C_VarProfileLocation::Save(const int* pMember) const
 {
-    return ProfileGetString(m_strSection, m_strKey, strDefault, m_strFile, kProfileTextChars);
+    if (IsSet())
+        ProfileWriteString(m_strSection, m_strKey, QString::number(*pMember), m_strFile);
 }
 
-void C_VarProfileLocation::WriteInt(int nValue) const
+void C_VarProfileLocation::Load(QString* pMember, const QString& strDefault) const
 {
-    ProfileWriteString(m_strSection, m_strKey, QString::number(nValue), m_strFile);
+    if (IsSet())
+        *pMember = ProfileGetString(m_strSection, m_strKey, strDefault, m_strFile, kProfileTextChars);
 }
 
-void C_VarProfileLocation::WriteText(const QString& strValue) const
+void C_VarProfileLocation::Save(const QString* pMember) const
 {
-    ProfileWriteString(m_strSection, m_strKey, strValue, m_strFile);
+    if (IsSet())
+        ProfileWriteString(m_strSection, m_strKey, *pMember, m_strFile);
 }
 
 void DDX_VarControl(DataExchange* pDX, I_VarControl* pVar)

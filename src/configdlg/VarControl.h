@@ -78,13 +78,15 @@ public:
     const QString& Section() const { return m_strSection; }
     const QString& Key() const { return m_strKey; }
 
-    // The leading integer of the value; nDefault when it is missing.
-    int ReadInt(int nDefault) const;
-    // The value cut to 255 characters; strDefault when it is missing.
-    QString ReadText(const QString& strDefault) const;
-    // The member as signed decimal text.
-    void WriteInt(int nValue) const;
-    void WriteText(const QString& strValue) const;
+    // Without a location each of these leaves member and file alone.
+    // An integer member: the leading integer of the value, nDefault when it
+    // is missing; written back as signed decimal text.
+    void Load(int* pMember, int nDefault) const;
+    void Save(const int* pMember) const;
+    // A text member: the value cut to 255 characters, strDefault when it is
+    // missing.
+    void Load(QString* pMember, const QString& strDefault) const;
+    void Save(const QString* pMember) const;
 
 private:
     QString m_strFile;

@@ -62,14 +62,12 @@ bool C_VarRadio::ConfigToMember()
 
 bool C_VarRadio::LoadProfile()
 {
-    if (m_profile.IsSet())
-        *GetIntMember() = m_profile.ReadInt(m_nDefault);
+    m_profile.Load(GetIntMember(), m_nDefault);
     return true;
 }
 
 bool C_VarRadio::SaveProfile()
 {
-    if (m_profile.IsSet())
-        m_profile.WriteInt(*GetIntMember());
+    m_profile.Save(GetIntMember());
     return true;
 }

@@ -34,14 +34,12 @@ bool C_VarString::ConfigToMember()
 
 bool C_VarString::LoadProfile()
 {
-    if (m_profile.IsSet())
-        *GetStringMember() = m_profile.ReadText(m_strDefault);
+    m_profile.Load(GetStringMember(), m_strDefault);
     return true;
 }
 
 bool C_VarString::SaveProfile()
 {
-    if (m_profile.IsSet())
-        m_profile.WriteText(*GetStringMember());
+    m_profile.Save(GetStringMember());
     return true;
 }
