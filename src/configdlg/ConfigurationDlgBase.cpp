@@ -147,6 +147,38 @@ void C_ConfigurationDlgBase::DoDataExchange(DataExchange* pDX)
     m_spinDataFlash = IDC_DATAFLASH_SPIN;
 }
 
+void C_ConfigurationDlgBase::VarsToConfig(bool bLogFailures)
+{
+    for (const auto& pVar : m_vecVarControls)
+        if (!pVar->MemberToConfig() && bLogFailures)
+            ZYLOG_AT(ZYLOG_ERROR, kLogSource,
+                     QStringLiteral("Error convert member to config. ID:%1l, VarType:%2")
+                         .arg(pVar->GetControlId())
+                         .arg(pVar->GetVarType()));
+}
+
+void C_ConfigurationDlgBase::ConfigToVars(bool bLogFailures)
+{
+    for (const auto& pVar : m_vecVarControls)
+        if (!pVar->ConfigToMember() && bLogFailures)
+            ZYLOG_AT(ZYLOG_ERROR, kLogSource,
+                     QStringLiteral("Error convert config to member. ID:%1l, VarType:%2")
+                         .arg(pVar->GetControlId())
+                         .arg(pVar->GetVarType()));
+}
+
+void C_ConfigurationDlgBase::LoadVarProfiles()
+{
+    for (const auto& pVar : m_vecVarControls)
+        pVar->LoadProfile();
+}
+
+void C_ConfigurationDlgBase::SaveVarProfiles()
+{
+    for (const auto& pVar : m_vecVarControls)
+        pVar->SaveProfile();
+}
+
 bool C_ConfigurationDlgBase::OnInitDialog()
 {
     const bool bResult = Dialog::OnInitDialog();

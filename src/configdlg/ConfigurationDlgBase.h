@@ -95,6 +95,16 @@ protected:
     // Step of the data flash base address in bytes.
     virtual int GetDataFlashAlignment() const = 0;
 
+    // The family's list operations over m_vecVarControls, in list order; a
+    // binding that fails never stops the others. With bLogFailures each
+    // failure is logged at ERROR with the binding's control id and kind.
+    void VarsToConfig(bool bLogFailures);
+    void ConfigToVars(bool bLogFailures);
+    // Profile mode: every binding reads its member from, or writes it to,
+    // its profile location (bindings without one do nothing).
+    void LoadVarProfiles();
+    void SaveVarProfiles();
+
     // Data flash group handlers, mapped in the base's constructor.
     void OnDataFlashCheck();
     int OnDataFlashSpin(int nDelta);

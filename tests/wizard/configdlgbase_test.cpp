@@ -3,6 +3,9 @@
 #include "DialogDriver.h"
 #include "FormInfo.h"
 #include "RomImage.h"
+#include "VarCheck.h"
+#include "VarCombo.h"
+#include "VarString.h"
 
 #include <QStringList>
 
@@ -112,7 +115,7 @@ TEST_F(RequestCheckTest, EachImageAgainstItsLimitInOrder)
         c.fill(info);
         ExpectFailure(&info, c.expected);
     }
-    // The Part's size message reaches the error text.
+    // The loader's size message reaches the error text.
     EXPECT_TRUE(cases[0].expected.contains(QStringLiteral("is too large to save.")));
 
     // After the APROM failure the later images were not loaded.
@@ -389,6 +392,68 @@ TEST_F(KestraFaceTest, OkHandsTheFormPathBackCancelDoesNot)
     EXPECT_TRUE(pKestra->GetErrorText().isEmpty());
     EXPECT_EQ(info.strFormFilePath, QStringLiteral("/forms/new.frm"));
     pKestra->Release();
+}
+
+// ---------------------------------------------------------------------------
+// The family's binding list
+
+using BindingListTest = ConfigDlgFixture;
+
+TEST_F(BindingListTest, FailingBindingIsLoggedAndTheRestStillRun)
+{
+    FormInfo info = Request(QStringLiteral("TQ600"));
+    Options hex;
+    hex.bHexBaseBinding = true;
+    C_TestFamilyDlg dlg(&info, hex);
+    // First in the list: a combo whose field (3) and text (none) match no item.
+    QString strBoot;
+    quint32 dwWord = 0xFFFFFFFF;
+    dlg.Bindings().insert(dlg.Bindings().begin(),
+                          std::make_unique<C_VarCombo>(1181, &strBoot, QStringList{"LDROM", "APROM"}, &dwWord, 0x300u));
+
+    dlg.Preset(true, QStringLiteral("F000"));
+
+    // Quietly, as most families run it: nothing logged, the rest applied.
+    QFile::remove(ModulePath(ModuleName() + ".log"));
+    dlg.VarsToConfig(false);
+    dlg.ConfigToVars(false);
+    EXPECT_EQ(dlg.Config1() & C_TestFamilyDlg::kBaseMask, 0xF000u);
+    EXPECT_EQ(dwWord, 0xFFFFFFFFu);
+    EXPECT_TRUE(strBoot.isEmpty());
+    EXPECT_TRUE(LogText().isEmpty()) << LogText().toStdString();
+
+    // Logged: one line per failing step, with the id and the kind.
+    dlg.VarsToConfig(true);
+    dlg.ConfigToVars(true);
+    const QString log = LogText();
+    for (const char* direction : {"member to config", "config to member"})
+        EXPECT_EQ(log.count(QStringLiteral("ERROR: Error convert %1. ID:1181l, VarType:1(ConfigurationDlgBase:")
+                                .arg(QLatin1String(direction))),
+                  1)
+            << log.toStdString();
+}
+
+TEST_F(BindingListTest, ProfileOperationsReachEveryBindingWithALocation)
+{
+    const QString profile = WorkPath("config.ini");
+    C_TestFamilyDlg dlg(QStringLiteral("TQ600"), Options{});
+    int nLock = 1;
+    QString strBase = QStringLiteral("1F000");
+    quint32 dwWord = 0;
+    dlg.Bindings().push_back(std::make_unique<C_VarCheck>(1, &nLock, &dwWord, 0x2u, profile, "Lock", false));
+    dlg.Bindings().push_back(std::make_unique<C_VarString>(2, &strBase, &dwWord, profile, "Base", "F000"));
+    nLock = 1;  // the check binding read the still missing file
+    dlg.SaveVarProfiles();
+
+    nLock = 0;
+    strBase.clear();
+    dlg.LoadVarProfiles();
+    EXPECT_EQ(nLock, 1);
+    EXPECT_EQ(strBase, QStringLiteral("1F000"));
+    const QByteArray text = ReadFile(profile);
+    EXPECT_TRUE(text.contains("[GenformWizard]")) << text.constData();
+    // The dialog's own request-mode bindings wrote nothing.
+    EXPECT_EQ(text.count('='), 2) << text.constData();
 }
 
 // ---------------------------------------------------------------------------

@@ -91,15 +91,13 @@ void C_TestFamilyDlg::OnCancel()
 
 void C_TestFamilyDlg::MembersToConfig()
 {
-    for (const auto& pVar : m_vecVarControls)
-        pVar->MemberToConfig();
+    VarsToConfig(true);
     m_strLastError.clear();
 }
 
 void C_TestFamilyDlg::ConfigToMembers()
 {
-    for (const auto& pVar : m_vecVarControls)
-        pVar->ConfigToMember();
+    ConfigToVars(true);
 }
 
 void C_TestFamilyDlg::OnOptionChanged()

@@ -7,7 +7,8 @@
 // cycle of the real families. Config0 bit 0 clear means data flash on; the
 // base address edit is bound to Config1, with the hexadecimal converters when
 // the test asks for them (the text then shows eight digits, as the families'
-// does) and as plain text otherwise (the text then stays as typed).
+// does) and as plain text otherwise (the text then stays as typed). Failing
+// bindings are logged, as the most careful family does.
 class C_TestFamilyDlg : public C_ConfigurationDlgBase
 {
 public:
@@ -44,6 +45,13 @@ public:
     qint32 ReadOnly() const { return m_bReadOnly; }
     qint32 ChipApromSize() const { return ApromSize(); }
     quint32 Config1() const { return m_dwConfig1; }
+
+    // For tests that add bindings of their own to the family's list.
+    std::vector<std::unique_ptr<I_VarControl>>& Bindings() { return m_vecVarControls; }
+    using C_ConfigurationDlgBase::ConfigToVars;
+    using C_ConfigurationDlgBase::LoadVarProfiles;
+    using C_ConfigurationDlgBase::SaveVarProfiles;
+    using C_ConfigurationDlgBase::VarsToConfig;
 
 protected:
     bool OnInitDialog() override;
