@@ -1,10 +1,9 @@
 #pragma once
-// Shared set-up of the archive runner tests: a private module folder with a
-// "ZyLog.ini" that sends every level to a log file there, so a test can read
-// what was logged and can place a fake "7zr" beside the "library".
+// Shared set-up of the archive runner tests: the private module folder of
+// ModuleFolderFixture, where a test can also place a fake "7zr" beside the
+// "library".
 
-#include "ModuleInfo.h"
-#include "ZyLog.h"
+#include "support/ModuleFolderFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -16,51 +15,16 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
-class ArchiveFixture : public ::testing::Test
+class ArchiveFixture : public ModuleFolderFixture
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_moduleDir.isValid());
-        ASSERT_TRUE(m_workDir.isValid());
-        WriteFile(m_moduleDir.filePath(QStringLiteral("ZyLog.ini")),
-                  "[" + ModuleName().toUtf8() + "]\nLevel=5\nType=1\n");
-        SetModuleFolderForTesting(m_moduleDir.path());
-    }
-
-    void TearDown() override { SetModuleFolderForTesting(QString()); }
-
-    QString LogText() const
-    {
-        QFile log(m_moduleDir.filePath(ModuleName() + QStringLiteral(".log")));
-        return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
-    }
-
     // A shell script placed as "7zr" beside the module.
     void PlaceFakeArchiver(const QByteArray& body)
     {
-        const QString path = m_moduleDir.filePath(QStringLiteral("7zr"));
+        const QString path = ModulePath(QStringLiteral("7zr"));
         WriteFile(path, "#!/bin/sh\n" + body);
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
-
-    QString WorkPath(const QString& name) const { return m_workDir.filePath(name); }
-
-    static void WriteFile(const QString& path, const QByteArray& bytes)
-    {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
-        ASSERT_EQ(file.write(bytes), bytes.size());
-    }
-
-    static QByteArray ReadFile(const QString& path)
-    {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
-
-    QTemporaryDir m_moduleDir;
-    QTemporaryDir m_workDir;
 };
 
 // Independent checks with the real archiver from the system.

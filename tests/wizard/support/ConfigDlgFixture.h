@@ -1,24 +1,19 @@
 #pragma once
-// A private module folder for the configuration dialog tests: a plain chip
-// property file with a few fixture chips, a "ZyLog.ini" that sends every level
-// to a log file there, and a work folder for images and forms. The headless
+// The module folder of the configuration dialog tests: ModuleFolderFixture's
+// with a plain chip property file of a few fixture chips. The headless
 // platform is active for each test, so nothing is ever shown on a screen.
 
 #include "ChipItemRegistry.h"
 #include "CustomerName.h"
-#include "ModuleInfo.h"
+#include "ModuleFolderFixture.h"
 #include "TestFamilyDlg.h"
 #include "headless/ScriptedUi.h"
 
 #include <gtest/gtest.h>
 
-#include <QByteArray>
-#include <QFile>
-#include <QTemporaryDir>
-
 #include <memory>
 
-class ConfigDlgFixture : public ::testing::Test
+class ConfigDlgFixture : public ModuleFolderFixture
 {
 protected:
     static constexpr const char* kChipProperty =
@@ -34,11 +29,10 @@ protected:
 
     void SetUp() override
     {
-        ASSERT_TRUE(m_moduleDir.isValid());
-        ASSERT_TRUE(m_workDir.isValid());
-        WriteFile(ModulePath("ZyLog.ini"), "[" + ModuleName().toUtf8() + "]\nLevel=5\nType=1\n");
+        ModuleFolderFixture::SetUp();
+        if (HasFatalFailure())
+            return;
         WriteFile(ModulePath("ChipProperty.cfg"), kChipProperty);
-        SetModuleFolderForTesting(m_moduleDir.path());
         ResetChipItemRegistryForTesting();
         ResetCustomerNameCacheForTesting();
         C_TestFamilyDlg::RegisterTemplate();
@@ -50,15 +44,7 @@ protected:
         m_pUi.reset();
         ResetChipItemRegistryForTesting();
         ResetCustomerNameCacheForTesting();
-        SetModuleFolderForTesting(QString());
-    }
-
-    QString ModulePath(const QString& name) const { return m_moduleDir.filePath(name); }
-    QString WorkPath(const QString& name) const { return m_workDir.filePath(name); }
-
-    QString LogText() const
-    {
-        return QString::fromUtf8(ReadFile(ModulePath(ModuleName() + QStringLiteral(".log"))));
+        ModuleFolderFixture::TearDown();
     }
 
     // An image file of nSize bytes in the work folder.
@@ -72,22 +58,7 @@ protected:
         return path;
     }
 
-    static void WriteFile(const QString& path, const QByteArray& bytes)
-    {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
-        ASSERT_EQ(file.write(bytes), bytes.size());
-    }
-
-    static QByteArray ReadFile(const QString& path)
-    {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
-
     ScriptedUi& Ui() { return *m_pUi; }
 
-    QTemporaryDir m_moduleDir;
-    QTemporaryDir m_workDir;
     std::unique_ptr<ScriptedUi> m_pUi;
 };
