@@ -98,8 +98,17 @@ public:
     bool IsDlgItemEnabled(int nID) const;
     void ShowDlgItem(int nID, bool bShow);
     bool IsDlgItemVisible(int nID) const;
-    // Rectangle in this dialog's units, as placed by the template.
+    // Rectangle in this dialog's units, as placed by the template (or by
+    // CreateDlgItem).
     QRect GetDlgItemRect(int nID) const;
+    // Makes a control in the open dialog, visible and enabled, over a
+    // rectangle in dialog units; it then behaves as one of the template and
+    // goes with the window. False when the dialog is not open or the id is
+    // already in use.
+    bool CreateDlgItem(ControlKind kind, int nID, const QRect& rectDu,
+                       const QString& strCaption = QString());
+    // Removes a control made by CreateDlgItem or the template.
+    void DestroyDlgItem(int nID);
     void GotoDlgCtrl(int nID);
     // Id of the control that holds the focus, 0 when none.
     int GetFocusId() const;
@@ -135,9 +144,18 @@ public:
     void EditSetSel(int nID, int nStart, int nEnd);  // nEnd -1: to the end
     void EditScrollCaret(int nID);
 
-    // Spins.
+    // Spins. A press reports its delta first; unless the handler returns
+    // non-zero the position then moves by the delta, kept within the range.
+    // Presses at either end of the range are reported all the same.
     void SpinSetRange(int nID, int nLower, int nUpper);
     void SpinGetRange(int nID, int& nLower, int& nUpper) const;
+    void SpinSetPos(int nID, int nPos);  // kept within the range
+    int SpinGetPos(int nID) const;
+
+    // strPath as it fits the width of the control in its font: unchanged when
+    // it fits, else with "..." in place of as much of its folder part as
+    // needed (the file name kept whole while it fits on its own).
+    QString CompactPathToFit(int nID, const QString& strPath) const;
 
     // Coloured statics.
     void SetTextColor(int nID, const QColor& color);
@@ -161,6 +179,13 @@ public:
     int TrackPopupMenuUnder(const PopupMenu& menu, int nIDControl);
     int TrackPopupMenuAt(const PopupMenu& menu, QPoint screenPos);
 
+    // The window menu of an open top-level dialog (typically filled in
+    // OnInitDialog; it goes with the window). On the Qt backend it opens on a
+    // right click on the dialog's free area. A chosen entry reaches
+    // OnSysCommand.
+    void AppendSystemMenuItem(int nID, const QString& strText);
+    void AppendSystemMenuSeparator();
+
     // Delivers a command (a menu choice, a button) to the event map as Clicked.
     void SendCommand(int nID);
 
@@ -181,6 +206,8 @@ protected:
     virtual void DoDataExchange(DataExchange* pDX);
     // Default: dispatches UiEvent::Timer with the timer id through the event map.
     virtual void OnTimer(unsigned nIDEvent);
+    // Default: dispatches UiEvent::SysCommand with the command id.
+    virtual void OnSysCommand(unsigned nID);
     // Runs while the controls still exist, just before the window goes.
     virtual void OnDestroy();
     // The tool-tip text of a control; empty: no tip.

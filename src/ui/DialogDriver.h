@@ -41,6 +41,9 @@ public:
     virtual void CloseWindow() = 0;
     // The tip shown when the mouse rests on the control, empty when none.
     virtual QString HoverToolTip(int nID) = 0;
+    // The user picks the entry nID of the window menu; nothing happens when
+    // the menu has no such enabled entry.
+    virtual void SystemCommand(int nID) = 0;
 
     virtual QString Title() const = 0;
     virtual QString Text(int nID) const = 0;
@@ -53,6 +56,8 @@ public:
     virtual int Caret(int nID) const = 0;
     virtual QColor TextColor(int nID) const = 0;
     virtual int FocusId() const = 0;
+    // The window menu's entries as shown: their texts, "-" for a separator.
+    virtual QStringList SystemMenuItems() const = 0;
 
     // Child dialogs of this dialog, in creation order.
     virtual int ChildCount() const = 0;

@@ -8,6 +8,7 @@
 #include <functional>
 
 class DialogDriver;
+class ScriptQueues;
 
 // A scripted user for a whole session: what to do in each dialog that opens,
 // how to answer message boxes, file dialogs and menus. While the object
@@ -25,25 +26,29 @@ public:
     // script. Scripts for one id are used once each, in the order given. A
     // dialog that opens without a script, or is still open when its script
     // returns, is cancelled, and the transcript says so.
-    virtual void OnDialog(int nIDTemplate, Script script) = 0;
+    virtual void OnDialog(int nIDTemplate, Script script);
     // Answers for the Yes/No message boxes, in order. A box with only an OK
     // button needs no answer and takes none from this queue; a Yes/No box
     // with no answer queued gets IDNO.
-    virtual void AnswerMessageBox(int nAnswer) = 0;
+    virtual void AnswerMessageBox(int nAnswer);
     // Answers for file dialogs, in order: a path (IDOK) or a cancel. A file
     // dialog with no answer queued is cancelled.
-    virtual void AnswerFileDialog(const QString& strPath) = 0;
-    virtual void CancelFileDialog() = 0;
+    virtual void AnswerFileDialog(const QString& strPath);
+    virtual void CancelFileDialog();
     // Answers for pop-up menus: the command id to choose (0: dismiss). A menu
     // with no answer queued is dismissed.
-    virtual void AnswerMenu(int nCommandId) = 0;
+    virtual void AnswerMenu(int nCommandId);
     // Lets nMs milliseconds pass for the dialogs' timers.
     virtual void AdvanceClock(int nMs) = 0;
 
     // One line per thing shown: dialogs opened and closed, message boxes with
     // icon, buttons and answer, file dialogs, menus, folders opened.
-    virtual QStringList Transcript() const = 0;
+    virtual QStringList Transcript() const;
     // Whether a transcript line contains strText.
     bool TranscriptContains(const QString& strText) const;
-    virtual void ClearTranscript() = 0;
+    virtual void ClearTranscript();
+
+protected:
+    // The answers and the transcript that the backend's services use.
+    virtual ScriptQueues& Queues() const = 0;
 };

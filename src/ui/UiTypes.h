@@ -20,7 +20,8 @@ enum class UiEvent {
     SetFocus,     // a control gained the keyboard focus
     KillFocus,    // a control lost the keyboard focus
     SpinDelta,    // a spin arrow: delta +1 (up) or -1 (down)
-    Timer         // a dialog timer elapsed; the id is the timer id
+    Timer,        // a dialog timer elapsed; the id is the timer id
+    SysCommand    // an entry of the window menu; the id is its command id
 };
 
 // One event as it reaches a handler.

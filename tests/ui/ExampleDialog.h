@@ -2,7 +2,7 @@
 
 // The example dialog of src/ui/README.md: every control kind, the exchange
 // helpers, an event map, a timer, message boxes, a file dialog, a cascade
-// menu, tool tips and two child dialogs of one template.
+// menu, tool tips, a window-menu entry and two child dialogs of one template.
 
 #include "Dialog.h"
 #include "PopupMenu.h"
@@ -33,6 +33,7 @@ enum {
     IDC_CHILD_AREA = 115,
     IDC_CHILD_USE = 201,
     IDC_CHILD_NAME = 202,
+    IDM_ABOUT = 16,
     ID_BLINK_TIMER = 0x11223,
     ID_MENU_FIRST = 10240,
 };
@@ -107,6 +108,7 @@ public:
         On(UiEvent::SetFocus, IDC_PATH, &ExampleDialog::OnPathFocus);
         On(UiEvent::KillFocus, IDC_PATH, &ExampleDialog::OnPathKillFocus);
         On(UiEvent::Timer, ID_BLINK_TIMER, &ExampleDialog::OnBlink);
+        On(UiEvent::SysCommand, IDM_ABOUT, &ExampleDialog::OnAbout);
     }
 
     // Members exchanged with the controls.
@@ -126,9 +128,17 @@ public:
     std::vector<bool> m_blinkShown;
     QString m_strImagePath;
     bool m_bAskOnCancel = false;
+    int m_nSpinResult = 0;  // what the spin handler answers
+    int m_nAboutCount = 0;
 
     ExampleChild m_childA;
     ExampleChild m_childB;
+
+    // Counts the text changes of an edit made at run time.
+    void MapExtraEdit(int nID, int* pnChanges)
+    {
+        MapEvent(UiEvent::TextChanged, nID, nID, [pnChanges](const EventArgs&) { ++*pnChanges; return 0; });
+    }
 
 protected:
     bool OnInitDialog() override
@@ -143,6 +153,8 @@ protected:
         icon.fill(QColor(0, 96, 192));
         SetButtonIcon(IDC_MENU, icon);
         EnableToolTips(true);
+        AppendSystemMenuSeparator();
+        AppendSystemMenuItem(IDM_ABOUT, "&About Example...");
         const QRect area = GetDlgItemRect(IDC_CHILD_AREA);
         m_childA.Create(this);
         m_childA.MoveWindow(area.topLeft());
@@ -217,8 +229,10 @@ private:
         bool ok = false;
         int nBase = GetDlgItemText(IDC_BASE).toInt(&ok, 16);
         SetDlgItemText(IDC_BASE, QString::number(nBase + nDelta * 0x200, 16).toUpper());
-        return 0;
+        return m_nSpinResult;
     }
+
+    void OnAbout() { ++m_nAboutCount; }
 
     void OnBrowse()
     {

@@ -328,3 +328,112 @@ TYPED_TEST(BehaviourTest, WindowTitle)
         d.Click(IDCANCEL);
     });
 }
+
+TYPED_TEST(BehaviourTest, WindowMenuEntriesReachTheirHandler)
+{
+    this->Run([this](DialogDriver& d) {
+        EXPECT_EQ(d.SystemMenuItems(), QStringList({"-", "&About Example..."}));
+        d.SystemCommand(IDM_ABOUT);
+        EXPECT_EQ(this->dlg.m_nAboutCount, 1);
+        d.SystemCommand(IDM_ABOUT + 1);  // no such entry
+        EXPECT_EQ(this->dlg.m_nAboutCount, 1);
+        d.Click(IDCANCEL);
+    });
+    // The entries belonged to the window: a second run starts afresh.
+    this->Run([](DialogDriver& d) {
+        EXPECT_EQ(d.SystemMenuItems().size(), 2);
+        d.Click(IDCANCEL);
+    });
+}
+
+TYPED_TEST(BehaviourTest, ControlsMadeAtRunTimeBehaveAsTemplateOnes)
+{
+    enum { IDC_EXTRA = 120, IDC_EXTRA_IMAGE = 121 };
+    int nExtraChanges = 0;
+    this->dlg.MapExtraEdit(IDC_EXTRA, &nExtraChanges);
+    EXPECT_FALSE(this->dlg.CreateDlgItem(ControlKind::Edit, IDC_EXTRA, QRect(5, 140, 60, 12)))
+        << "no window yet";
+    this->Run([&](DialogDriver& d) {
+        Dialog& dlg = d.Dlg();
+        ASSERT_TRUE(dlg.CreateDlgItem(ControlKind::Edit, IDC_EXTRA, QRect(5, 140, 60, 12)));
+        EXPECT_FALSE(dlg.CreateDlgItem(ControlKind::Static, IDC_PATH, QRect(0, 0, 10, 10)))
+            << "the id is taken";
+        EXPECT_EQ(dlg.GetDlgItemRect(IDC_EXTRA), QRect(5, 140, 60, 12));
+        EXPECT_TRUE(d.IsVisible(IDC_EXTRA));
+        d.Type(IDC_EXTRA, "ab");
+        EXPECT_EQ(d.Text(IDC_EXTRA), "ab");
+        EXPECT_EQ(nExtraChanges, 2);
+        dlg.SetDlgItemText(IDC_EXTRA, "c");
+        EXPECT_EQ(nExtraChanges, 3);
+        EXPECT_EQ(d.FocusId(), IDC_EXTRA);
+
+        dlg.DestroyDlgItem(IDC_EXTRA);
+        EXPECT_FALSE(d.IsVisible(IDC_EXTRA));
+        EXPECT_EQ(dlg.GetDlgItemText(IDC_EXTRA), "");
+        EXPECT_EQ(d.FocusId(), 0) << "the focus went with the control";
+        d.Type(IDC_EXTRA, "x");
+        EXPECT_EQ(nExtraChanges, 3);
+
+        // An image that cannot be read: made, then taken down again.
+        ASSERT_TRUE(dlg.CreateDlgItem(ControlKind::Image, IDC_EXTRA_IMAGE, dlg.GetDlgItemRect(IDC_LOGO)));
+        EXPECT_FALSE(dlg.SetImageFile(IDC_EXTRA_IMAGE, "/nonexistent/logo.png"));
+        dlg.DestroyDlgItem(IDC_EXTRA_IMAGE);
+        EXPECT_TRUE(dlg.GetDlgItemRect(IDC_EXTRA_IMAGE).isNull());
+        d.Click(IDOK);
+    });
+    this->Run([](DialogDriver& d) {
+        EXPECT_TRUE(d.Dlg().GetDlgItemRect(IDC_EXTRA).isNull()) << "a new window has only its template";
+        d.Click(IDCANCEL);
+    });
+}
+
+TYPED_TEST(BehaviourTest, SpinPositionFollowsThePressesTheHandlerAllows)
+{
+    this->Run([this](DialogDriver& d) {
+        Dialog& dlg = d.Dlg();
+        struct Case { int set; int expected; };
+        for (const Case& c : {Case{5, 5}, Case{-3, 0}, Case{40000, 0x7FFF}}) {
+            dlg.SpinSetPos(IDC_BASE_SPIN, c.set);
+            EXPECT_EQ(dlg.SpinGetPos(IDC_BASE_SPIN), c.expected) << c.set;
+        }
+        d.Spin(IDC_BASE_SPIN, +1);  // at the top: reported, the position stays
+        EXPECT_EQ(d.Text(IDC_BASE), "F200");
+        EXPECT_EQ(dlg.SpinGetPos(IDC_BASE_SPIN), 0x7FFF);
+        d.Spin(IDC_BASE_SPIN, -1);
+        EXPECT_EQ(dlg.SpinGetPos(IDC_BASE_SPIN), 0x7FFE);
+        this->dlg.m_nSpinResult = 1;  // the handler refuses the move
+        d.Spin(IDC_BASE_SPIN, -1);
+        EXPECT_EQ(d.Text(IDC_BASE), "EE00") << "the handler still ran";
+        EXPECT_EQ(dlg.SpinGetPos(IDC_BASE_SPIN), 0x7FFE);
+        dlg.SpinSetPos(IDC_BASE_SPIN, 0);
+        this->dlg.m_nSpinResult = 0;
+        d.Spin(IDC_BASE_SPIN, -1);
+        EXPECT_EQ(d.Text(IDC_BASE), "EC00") << "reported at the bottom too";
+        EXPECT_EQ(dlg.SpinGetPos(IDC_BASE_SPIN), 0);
+        d.Click(IDCANCEL);
+    });
+}
+
+TYPED_TEST(BehaviourTest, PathsAreCompactedToTheFieldWidth)
+{
+    const QString strShort = "/o/a.bin";
+    const QString strLong = "/orders/" + QString(100, 'x') + "/firmware/aprom.bin";
+    const QString strLongName = "/o/" + QString(150, 'n') + ".bin";
+    this->Run([&](DialogDriver& d) {
+        Dialog& dlg = d.Dlg();
+        EXPECT_EQ(dlg.CompactPathToFit(IDC_PATH, strShort), strShort);
+
+        QString strFit = dlg.CompactPathToFit(IDC_PATH, strLong);
+        EXPECT_TRUE(strFit.startsWith("/orders/x")) << qPrintable(strFit);
+        EXPECT_TRUE(strFit.endsWith(".../aprom.bin")) << qPrintable(strFit);
+        EXPECT_LT(strFit.size(), strLong.size());
+        EXPECT_EQ(dlg.CompactPathToFit(IDC_SIZE, strLong).size() < strFit.size(), true)
+            << "a narrower field keeps less";
+
+        strFit = dlg.CompactPathToFit(IDC_PATH, strLongName);
+        EXPECT_TRUE(strFit.startsWith("nnn")) << qPrintable(strFit);
+        EXPECT_TRUE(strFit.endsWith("...")) << qPrintable(strFit);
+        EXPECT_LT(strFit.size(), strLongName.size());
+        d.Click(IDCANCEL);
+    });
+}

@@ -7,12 +7,15 @@
 #include "qt/QtScriptedUi.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPainter>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -21,6 +24,15 @@ QWidget* ControlWidget(int nID)
 {
     QWidget* window = QApplication::activeModalWidget();
     return window ? window->findChild<QWidget*>(QString::number(nID)) : nullptr;
+}
+
+// Dialog units to pixels, computed here independently of the backend.
+int Px(int v, int base, int div) { return (v * base + div / 2) / div; }
+QRect ToPixels(const QRect& du)
+{
+    DialogBaseUnits bu = GetDialogBaseUnits();
+    return QRect(Px(du.x(), bu.cxChar, 4), Px(du.y(), bu.cyChar, 8), Px(du.width(), bu.cxChar, 4),
+                 Px(du.height(), bu.cyChar, 8));
 }
 
 // A logo larger than its window, so clipping shows.
@@ -49,19 +61,16 @@ TEST(QtBackend, WidgetsArePlacedInDialogUnitsAndNamedById)
         DialogBaseUnits bu = GetDialogBaseUnits();
         ASSERT_GT(bu.cxChar, 3);
         ASSERT_GT(bu.cyChar, 8);
-        auto px = [](int v, int base, int div) { return (v * base + div / 2) / div; };
         struct Case { int id; QRect du; };
         for (const Case& c : {Case{IDC_PATH, QRect(30, 122, 224, 12)},
                               Case{IDOK, QRect(146, 152, 50, 14)},
                               Case{IDC_ENABLE, QRect(12, 16, 110, 10)}}) {
             QWidget* w = ControlWidget(c.id);
             ASSERT_NE(w, nullptr) << c.id;
-            EXPECT_EQ(w->geometry(), QRect(px(c.du.x(), bu.cxChar, 4), px(c.du.y(), bu.cyChar, 8),
-                                           px(c.du.width(), bu.cxChar, 4), px(c.du.height(), bu.cyChar, 8)))
-                << c.id;
+            EXPECT_EQ(w->geometry(), ToPixels(c.du)) << c.id;
         }
         QWidget* window = QApplication::activeModalWidget();
-        EXPECT_EQ(window->size(), QSize(px(262, bu.cxChar, 4), px(172, bu.cyChar, 8)));
+        EXPECT_EQ(window->size(), ToPixels(QRect(0, 0, 262, 172)).size());
         auto* ok = qobject_cast<QPushButton*>(ControlWidget(IDOK));
         ASSERT_NE(ok, nullptr);
         EXPECT_TRUE(ok->isDefault());
@@ -69,6 +78,36 @@ TEST(QtBackend, WidgetsArePlacedInDialogUnitsAndNamedById)
         d.PressEsc();
     });
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+}
+
+TEST(QtBackend, RunTimeControlsAndTheWindowMenuAreRealWidgets)
+{
+    QtScriptedUi ui;
+    ExampleDialog dlg;
+    ui.OnDialog(IDD_EXAMPLE, [&](DialogDriver& d) {
+        ASSERT_TRUE(d.Dlg().CreateDlgItem(ControlKind::PushButton, 130, QRect(5, 152, 40, 14), "Late"));
+        auto* late = qobject_cast<QPushButton*>(ControlWidget(130));
+        ASSERT_NE(late, nullptr);
+        EXPECT_EQ(late->text(), "Late");
+        EXPECT_EQ(late->geometry(), ToPixels(QRect(5, 152, 40, 14)));
+        EXPECT_TRUE(late->isVisible());
+
+        // A right click on the dialog's free area opens the window menu.
+        QWidget* window = QApplication::activeModalWidget();
+        QTimer::singleShot(0, [] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            ASSERT_NE(menu, nullptr);
+            for (QAction* a : menu->actions())
+                if (a->text() == "&About Example...")
+                    a->trigger();
+            menu->close();
+        });
+        QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(2, 2), window->mapToGlobal(QPoint(2, 2)));
+        QApplication::sendEvent(window, &click);
+        EXPECT_EQ(dlg.m_nAboutCount, 1);
+        d.PressEsc();
+    });
+    dlg.DoModal();
 }
 
 TEST(QtBackend, ImageShowsAtNaturalSizeClippedAndUnreadableFilesShowNothing)

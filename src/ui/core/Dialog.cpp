@@ -2,6 +2,7 @@
 
 #include "../PopupMenu.h"
 #include "../Services.h"
+#include "CompactPath.h"
 #include "DialogHost.h"
 
 #include <algorithm>
@@ -30,6 +31,7 @@ struct Dialog::Impl
     int nResult = IDCANCEL;
     bool bEnded = false;
     bool bToolTips = false;
+    PopupMenu systemMenu;
 };
 
 Dialog::Dialog(int nIDTemplate, Dialog* pParent) : d(std::make_unique<Impl>())
@@ -114,6 +116,7 @@ void Dialog::CloseWindow()
         (*it)->DestroyWindow();
     d->children.clear();
     d->host.reset();
+    d->systemMenu = PopupMenu();  // it belonged to the window
     if (d->pOpenParent) {
         auto& siblings = d->pOpenParent->d->children;
         siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
@@ -157,6 +160,11 @@ void Dialog::DoDataExchange(DataExchange*) {}
 void Dialog::OnTimer(unsigned nIDEvent)
 {
     DispatchEvent({static_cast<int>(nIDEvent), UiEvent::Timer, 0});
+}
+
+void Dialog::OnSysCommand(unsigned nID)
+{
+    DispatchEvent({static_cast<int>(nID), UiEvent::SysCommand, 0});
 }
 
 void Dialog::OnDestroy() {}
@@ -236,9 +244,28 @@ bool Dialog::IsDlgItemVisible(int nID) const
 
 QRect Dialog::GetDlgItemRect(int nID) const
 {
-    const DialogTemplate* tmpl = GetTemplate();
+    const DialogTemplate* tmpl = d->host ? &d->host->Template() : GetTemplate();
     const ControlTemplate* c = tmpl ? tmpl->Find(nID) : nullptr;
     return c ? c->rect : QRect();
+}
+
+bool Dialog::CreateDlgItem(ControlKind kind, int nID, const QRect& rectDu,
+                           const QString& strCaption)
+{
+    if (!d->host)
+        return false;
+    ControlTemplate c;
+    c.nID = nID;
+    c.kind = kind;
+    c.strCaption = strCaption;
+    c.rect = rectDu;
+    return d->host->AddControl(c);
+}
+
+void Dialog::DestroyDlgItem(int nID)
+{
+    KESTRA_HOST_OR(nID, );
+    host.RemoveControl(nID);
 }
 
 void Dialog::GotoDlgCtrl(int nID)
@@ -401,6 +428,27 @@ void Dialog::SpinGetRange(int nID, int& nLower, int& nUpper) const
     host.GetSpinRange(nID, nLower, nUpper);
 }
 
+void Dialog::SpinSetPos(int nID, int nPos)
+{
+    KESTRA_HOST_OR(nID, );
+    int nLower = 0, nUpper = 0;
+    host.GetSpinRange(nID, nLower, nUpper);
+    host.SetSpinPos(nID, std::clamp(nPos, std::min(nLower, nUpper), std::max(nLower, nUpper)));
+}
+
+int Dialog::SpinGetPos(int nID) const
+{
+    KESTRA_HOST_OR(nID, 0);
+    return host.SpinPos(nID);
+}
+
+QString Dialog::CompactPathToFit(int nID, const QString& strPath) const
+{
+    KESTRA_HOST_OR(nID, strPath);
+    return CompactPath(strPath, host.TextRoom(nID),
+                       [&host, nID](const QString& s) { return host.TextWidth(nID, s); });
+}
+
 void Dialog::SetTextColor(int nID, const QColor& color)
 {
     KESTRA_HOST_OR(nID, );
@@ -462,6 +510,22 @@ int Dialog::TrackPopupMenuAt(const PopupMenu& menu, QPoint screenPos)
     return Services().TrackPopupMenu(menu, screenPos);
 }
 
+void Dialog::AppendSystemMenuItem(int nID, const QString& strText)
+{
+    if (!d->host)
+        return;
+    d->systemMenu.AppendItem(nID, strText);
+    d->host->SystemMenuChanged();
+}
+
+void Dialog::AppendSystemMenuSeparator()
+{
+    if (!d->host)
+        return;
+    d->systemMenu.AppendSeparator();
+    d->host->SystemMenuChanged();
+}
+
 void Dialog::SendCommand(int nID) { DispatchEvent({nID, UiEvent::Clicked, 0}); }
 
 // --- event map ------------------------------------------------------------------
@@ -493,7 +557,45 @@ ControlKind DialogHost::KindOf(int nID) const
     return c ? c->kind : ControlKind::Static;
 }
 
+bool DialogHost::AddControl(const ControlTemplate& control)
+{
+    if (Has(control.nID))
+        return false;
+    m_tmpl.controls.push_back(control);
+    CreateItem(control);
+    return true;
+}
+
+void DialogHost::RemoveControl(int nID)
+{
+    if (!Has(nID))
+        return;
+    DestroyItem(nID);
+    auto& controls = m_tmpl.controls;
+    controls.erase(std::remove_if(controls.begin(), controls.end(),
+                                  [nID](const ControlTemplate& c) { return c.nID == nID; }),
+                   controls.end());
+}
+
+const PopupMenu& DialogHost::SystemMenu() const { return m_dlg.d->systemMenu; }
+
 void DialogHost::FireTimer(unsigned nIDEvent) { m_dlg.OnTimer(nIDEvent); }
+
+void DialogHost::FireSysCommand(int nID)
+{
+    if (SystemMenu().FindCommand(nID))
+        m_dlg.OnSysCommand(static_cast<unsigned>(nID));
+}
+
+void DialogHost::FireSpin(int nID, int nDelta)
+{
+    if (Fire(nID, UiEvent::SpinDelta, nDelta) != 0 || !Has(nID))
+        return;
+    int nLower = 0, nUpper = 0;
+    GetSpinRange(nID, nLower, nUpper);
+    SetSpinPos(nID, std::clamp(SpinPos(nID) + nDelta, std::min(nLower, nUpper),
+                               std::max(nLower, nUpper)));
+}
 
 int DialogHost::Fire(int nID, UiEvent event, int nDelta)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "../Dialog.h"
+#include "../PopupMenu.h"
 #include "../DialogTemplate.h"
 #include "../Platform.h"
 #include "../Services.h"
@@ -26,9 +27,14 @@ public:
     virtual ~DialogHost() = default;
 
     Dialog& Dlg() const { return m_dlg; }
+    // The dialog's template plus the controls made while it is open.
     const DialogTemplate& Template() const { return m_tmpl; }
     bool Has(int nID) const { return m_tmpl.Find(nID) != nullptr; }
     ControlKind KindOf(int nID) const;
+
+    // Controls made and removed while the window is open.
+    bool AddControl(const ControlTemplate& control);
+    void RemoveControl(int nID);
 
     virtual QString Text(int nID) const = 0;
     virtual void SetText(int nID, const QString& strText) = 0;
@@ -49,6 +55,12 @@ public:
     virtual void SetReadOnly(int nID, bool bReadOnly) = 0;
     virtual void SetSpinRange(int nID, int nLower, int nUpper) = 0;
     virtual void GetSpinRange(int nID, int& nLower, int& nUpper) const = 0;
+    virtual int SpinPos(int nID) const = 0;
+    virtual void SetSpinPos(int nID, int nPos) = 0;
+    // Width of a text in the control's font, and the width its text area
+    // offers, in one unit of the backend's choice.
+    virtual int TextWidth(int nID, const QString& strText) const = 0;
+    virtual int TextRoom(int nID) const = 0;
     virtual QColor TextColor(int nID) const = 0;
     virtual void SetTextColor(int nID, const QColor& color) = 0;
     virtual bool SetImage(int nID, const QImage& image) = 0;
@@ -76,10 +88,24 @@ public:
     // What a script drives; owned by the host.
     virtual DialogDriver& Driver() = 0;
 
+    // The dialog's window menu changed (SystemMenu() holds it).
+    virtual void SystemMenuChanged() {}
+    const PopupMenu& SystemMenu() const;
+
 protected:
+    // Builds the backend's side of a control made while the window is open,
+    // and takes it down again; the template copy already holds it.
+    virtual void CreateItem(const ControlTemplate& control) = 0;
+    virtual void DestroyItem(int nID) = 0;
+
     // Paths of the user's actions into the dialog.
     void FireTimer(unsigned nIDEvent);
     int Fire(int nID, UiEvent event, int nDelta = 0);
+    // A spin press: the delta goes to the dialog, and unless its handler
+    // refuses (non-zero result) the position moves, kept within the range.
+    void FireSpin(int nID, int nDelta);
+    // A window-menu entry; ignored when the menu has no such command.
+    void FireSysCommand(int nID);
     // Esc, the close button: the cancel command.
     void FireCancel() { Fire(IDCANCEL, UiEvent::Clicked); }
 

@@ -13,7 +13,7 @@ UiPlatform*& Installed()
 // Without a selection the process runs headless with nobody at the keyboard.
 UiPlatform& BuiltInHeadless()
 {
-    static HeadlessPlatform platform;
+    static HeadlessPlatform platform(false);
     return platform;
 }
 }

@@ -23,8 +23,15 @@ public:
     std::deque<std::optional<QString>> fileAnswers;
     std::deque<int> menuAnswers;
     QStringList transcript;
+    // Off for the process's built-in platform, which nobody reads: its
+    // transcript would only grow for the life of the process.
+    bool bKeepTranscript = true;
 
-    void Note(const QString& strLine) { transcript.append(strLine); }
+    void Note(const QString& strLine)
+    {
+        if (bKeepTranscript)
+            transcript.append(strLine);
+    }
 
     std::optional<UiScript::Script> TakeScript(int nIDTemplate);
     // The answer to a message box, noted in the transcript.

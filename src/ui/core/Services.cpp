@@ -2,6 +2,7 @@
 
 #include "../UiScript.h"
 #include "DialogHost.h"
+#include "ScriptQueues.h"
 
 UiServices::~UiServices() = default;
 
@@ -25,6 +26,18 @@ std::vector<FileFilter> ParseFileFilter(const QString& strFilter)
 }
 
 UiScript::~UiScript() = default;
+
+void UiScript::OnDialog(int nIDTemplate, Script script)
+{
+    Queues().scripts[nIDTemplate].push_back(std::move(script));
+}
+
+void UiScript::AnswerMessageBox(int nAnswer) { Queues().messageAnswers.push_back(nAnswer); }
+void UiScript::AnswerFileDialog(const QString& strPath) { Queues().fileAnswers.push_back(strPath); }
+void UiScript::CancelFileDialog() { Queues().fileAnswers.push_back(std::nullopt); }
+void UiScript::AnswerMenu(int nCommandId) { Queues().menuAnswers.push_back(nCommandId); }
+QStringList UiScript::Transcript() const { return Queues().transcript; }
+void UiScript::ClearTranscript() { Queues().transcript.clear(); }
 
 bool UiScript::TranscriptContains(const QString& strText) const
 {

@@ -26,14 +26,8 @@ HeadlessHost::HeadlessHost(HeadlessPlatform& platform, Dialog& dlg, const Dialog
     : DialogHost(dlg, tmpl), m_platform(platform), m_pParent(pParent), m_driver(*this)
 {
     m_strTitle = tmpl.strCaption;
-    for (const ControlTemplate& c : tmpl.controls) {
-        Control& s = m_controls[c.nID];
-        s.bVisible = c.bVisible;
-        s.bEnabled = !c.bDisabled;
-        s.bReadOnly = c.bReadOnly;
-        if (c.kind != ControlKind::Edit && c.kind != ControlKind::ComboList)
-            s.strText = c.strCaption;
-    }
+    for (const ControlTemplate& c : tmpl.controls)
+        InitControl(c);
     if (m_pParent) {
         m_pParent->m_children.push_back(this);
         return;
@@ -59,6 +53,26 @@ HeadlessHost::~HeadlessHost()
     if (m_pParent) {
         auto& siblings = m_pParent->m_children;
         siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+    }
+}
+
+void HeadlessHost::InitControl(const ControlTemplate& c)
+{
+    Control& s = m_controls[c.nID];
+    s.bVisible = c.bVisible;
+    s.bEnabled = !c.bDisabled;
+    s.bReadOnly = c.bReadOnly;
+    if (c.kind != ControlKind::Edit && c.kind != ControlKind::ComboList)
+        s.strText = c.strCaption;
+}
+
+void HeadlessHost::DestroyItem(int nID)
+{
+    m_controls.erase(nID);
+    HeadlessHost& root = Root();
+    if (root.m_pFocusHost == this && root.m_nFocusId == nID) {
+        root.m_pFocusHost = nullptr;
+        root.m_nFocusId = 0;
     }
 }
 
@@ -138,6 +152,17 @@ void HeadlessHost::GetSpinRange(int nID, int& nLower, int& nUpper) const
 {
     nLower = C(nID).nSpinLower;
     nUpper = C(nID).nSpinUpper;
+}
+
+int HeadlessHost::TextWidth(int, const QString& strText) const
+{
+    return 4 * static_cast<int>(strText.size());
+}
+
+int HeadlessHost::TextRoom(int nID) const
+{
+    const ControlTemplate* c = Template().Find(nID);
+    return c ? std::max(0, c->rect.width() - 4) : 0;
 }
 
 bool HeadlessHost::SetImage(int nID, const QImage& image)
@@ -311,7 +336,7 @@ void HeadlessDriver::Spin(int nID, int nDelta)
 {
     if (!Reachable(nID) || m_host.KindOf(nID) != ControlKind::Spin || nDelta == 0)
         return;
-    m_host.UserFire(nID, UiEvent::SpinDelta, nDelta > 0 ? 1 : -1);
+    m_host.UserSpin(nID, nDelta > 0 ? 1 : -1);
 }
 
 void HeadlessDriver::Focus(int nID)
@@ -353,6 +378,20 @@ QString HeadlessDriver::HoverToolTip(int nID)
     if (!IsOpen() || !m_host.Has(nID) || !m_host.Visible(nID))
         return QString();
     return m_host.Dlg().QueryToolTip(nID);
+}
+
+void HeadlessDriver::SystemCommand(int nID)
+{
+    if (IsOpen())
+        m_host.UserSysCommand(nID);
+}
+
+QStringList HeadlessDriver::SystemMenuItems() const
+{
+    QStringList items;
+    for (const PopupMenu::Item& item : m_host.SystemMenu().Items())
+        items.append(item.kind == PopupMenu::Item::Separator ? QStringLiteral("-") : item.strText);
+    return items;
 }
 
 QString HeadlessDriver::Title() const { return m_host.Title(); }

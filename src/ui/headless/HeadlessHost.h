@@ -29,6 +29,7 @@ public:
     void PressEsc() override;
     void CloseWindow() override;
     QString HoverToolTip(int nID) override;
+    void SystemCommand(int nID) override;
 
     QString Title() const override;
     QString Text(int nID) const override;
@@ -41,6 +42,7 @@ public:
     int Caret(int nID) const override;
     QColor TextColor(int nID) const override;
     int FocusId() const override;
+    QStringList SystemMenuItems() const override;
     int ChildCount() const override;
     DialogDriver& Child(int nIndex) override;
 
@@ -71,6 +73,7 @@ public:
         int nSelEnd = 0;
         int nSpinLower = 0;
         int nSpinUpper = 100;
+        int nSpinPos = 0;
         QColor textColor = QColor(0, 0, 0);
         QImage image;
     };
@@ -94,6 +97,12 @@ public:
     void SetReadOnly(int nID, bool b) override { M(nID).bReadOnly = b; }
     void SetSpinRange(int nID, int nLower, int nUpper) override;
     void GetSpinRange(int nID, int& nLower, int& nUpper) const override;
+    int SpinPos(int nID) const override { return C(nID).nSpinPos; }
+    void SetSpinPos(int nID, int nPos) override { M(nID).nSpinPos = nPos; }
+    // Measured in dialog units: every character is one average character
+    // (4 units) wide, and the text area is the control's width less one.
+    int TextWidth(int nID, const QString& strText) const override;
+    int TextRoom(int nID) const override;
     QColor TextColor(int nID) const override { return C(nID).textColor; }
     void SetTextColor(int nID, const QColor& c) override { M(nID).textColor = c; }
     bool SetImage(int nID, const QImage& image) override;
@@ -121,13 +130,20 @@ public:
     void UserFocus(int nID) { SetFocusTo(nID); }
     void UserFire(int nID, UiEvent event, int nDelta = 0) { Fire(nID, event, nDelta); }
     void UserCancel() { FireCancel(); }
+    void UserSpin(int nID, int nDelta) { FireSpin(nID, nDelta); }
+    void UserSysCommand(int nID) { FireSysCommand(nID); }
     void TimerElapsed(unsigned nIDEvent) { FireTimer(nIDEvent); }
     const Control& C(int nID) const;
     Control& M(int nID);
     std::vector<HeadlessHost*>& Children() { return m_children; }
     HeadlessPlatform& Platform() { return m_platform; }
 
+protected:
+    void CreateItem(const ControlTemplate& control) override { InitControl(control); }
+    void DestroyItem(int nID) override;
+
 private:
+    void InitControl(const ControlTemplate& control);
     HeadlessHost& Root();
     const HeadlessHost& Root() const;
 

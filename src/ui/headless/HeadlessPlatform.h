@@ -19,6 +19,11 @@ class HeadlessHost;
 class HeadlessPlatform : public UiPlatform, public UiServices
 {
 public:
+    explicit HeadlessPlatform(bool bKeepTranscript = true)
+    {
+        queues.bKeepTranscript = bKeepTranscript;
+    }
+
     UiBackend Kind() const override { return UiBackend::Headless; }
     std::unique_ptr<DialogHost> CreateHost(Dialog& dlg, const DialogTemplate& tmpl,
                                            DialogHost* pParent) override;

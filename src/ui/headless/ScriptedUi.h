@@ -24,14 +24,7 @@ public:
     ScriptedUi();
     ~ScriptedUi() override;
 
-    void OnDialog(int nIDTemplate, Script script) override;
-    void AnswerMessageBox(int nAnswer) override;
-    void AnswerFileDialog(const QString& strPath) override;
-    void CancelFileDialog() override;
-    void AnswerMenu(int nCommandId) override;
     void AdvanceClock(int nMs) override;
-    QStringList Transcript() const override;
-    void ClearTranscript() override;
 
     // Milliseconds the clock has advanced.
     qint64 Now() const;
@@ -39,6 +32,8 @@ public:
     void SetCursorPos(QPoint pos);
 
     struct State;
+protected:
+    ScriptQueues& Queues() const override;
 private:
     std::unique_ptr<State> m_pState;
 };

@@ -1,5 +1,6 @@
 #include "QtHost.h"
 
+#include "QtMenus.h"
 #include "SpinArrows.h"
 
 #include <QApplication>
@@ -7,6 +8,7 @@
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QAbstractButton>
 
 Dialog& QtDriver::Dlg() { return m_host.Dlg(); }
@@ -123,7 +125,7 @@ void QtDriver::Focus(int nID)
         w->setFocus(Qt::TabFocusReason);
 }
 
-void QtDriver::PressEnter()
+void QtDriver::SendKeyToWindow(int nKey, const QString& strText)
 {
     if (!IsOpen())
         return;
@@ -131,19 +133,12 @@ void QtDriver::PressEnter()
     QWidget* target = QApplication::focusWidget();
     if (!target || target->window() != Window()->window())
         target = Window();
-    SendKey(target, Qt::Key_Return, QStringLiteral("\r"));
+    SendKey(target, nKey, strText);
 }
 
-void QtDriver::PressEsc()
-{
-    if (!IsOpen())
-        return;
-    Activate();
-    QWidget* target = QApplication::focusWidget();
-    if (!target || target->window() != Window()->window())
-        target = Window();
-    SendKey(target, Qt::Key_Escape, QString(QChar(0x1b)));
-}
+void QtDriver::PressEnter() { SendKeyToWindow(Qt::Key_Return, QStringLiteral("\r")); }
+
+void QtDriver::PressEsc() { SendKeyToWindow(Qt::Key_Escape, QString(QChar(0x1b))); }
 
 void QtDriver::CloseWindow()
 {
@@ -161,6 +156,23 @@ QString QtDriver::HoverToolTip(int nID)
     QHelpEvent help(QEvent::ToolTip, local, w->mapToGlobal(local));
     QApplication::sendEvent(w, &help);
     return m_host.strLastToolTip;
+}
+
+void QtDriver::SystemCommand(int nID)
+{
+    QMenu* menu = m_host.WindowMenu();
+    QAction* a = IsOpen() && menu ? FindQtMenuAction(*menu, nID) : nullptr;
+    if (a && a->isEnabled())
+        a->trigger();
+}
+
+QStringList QtDriver::SystemMenuItems() const
+{
+    QStringList items;
+    if (QMenu* menu = m_host.WindowMenu())
+        for (QAction* a : menu->actions())
+            items.append(a->isSeparator() ? QStringLiteral("-") : a->text());
+    return items;
 }
 
 QString QtDriver::Title() const { return m_host.Title(); }

@@ -1,12 +1,14 @@
 #include "QtHost.h"
 
 #include "QtPlatform.h"
+#include "QtMenus.h"
 #include "SpinArrows.h"
 
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDialog>
 #include <QEvent>
 #include <QFrame>
@@ -15,8 +17,11 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTimer>
 #include <QToolButton>
 #include <QToolTip>
@@ -48,6 +53,14 @@ class KestraQDialog : public QDialog
 public:
     explicit KestraQDialog(QtHost& host) : m_host(host) {}
     void reject() override { m_host.UserCancel(); }
+
+protected:
+    // The window menu opens on the dialog's free area.
+    void contextMenuEvent(QContextMenuEvent* event) override
+    {
+        if (QMenu* menu = m_host.WindowMenu())
+            menu->exec(event->globalPos());
+    }
 
 private:
     QtHost& m_host;
@@ -142,39 +155,68 @@ QRect QtHost::ToPixels(const QRect& du) const
 
 void QtHost::Build()
 {
-    auto* filter = new ControlFilter(*this, m_pWindow);
-    QButtonGroup* pGroup = nullptr;
+    m_pFilter = new ControlFilter(*this, m_pWindow);
     std::vector<QWidget*> groupBoxes;
     for (const ControlTemplate& c : Template().controls) {
-        QWidget* w = CreateControl(c);
-        w->setObjectName(QString::number(c.nID));
-        QRect rect = ToPixels(c.rect);
-        // A combo's template height includes its dropped list.
-        if (c.kind == ControlKind::ComboList)
-            rect.setHeight(std::min(rect.height(), w->sizeHint().height()));
-        w->setGeometry(rect);
-        w->setEnabled(!c.bDisabled);
-        w->setVisible(c.bVisible);
-        w->installEventFilter(filter);
-        m_visible[c.nID] = c.bVisible;
-        if (!m_widgets.count(c.nID))
-            m_widgets[c.nID] = w;
+        QWidget* w = AddWidget(c);
         if (c.kind == ControlKind::GroupBox)
             groupBoxes.push_back(w);
-        if (c.kind == ControlKind::RadioButton) {
-            if (c.bGroup || !pGroup) {
-                pGroup = new QButtonGroup(m_pWindow);
-                pGroup->setExclusive(true);
-            }
-            pGroup->addButton(static_cast<QRadioButton*>(w));
-            m_groups[c.nID] = pGroup;
-        } else {
-            pGroup = nullptr;
-        }
     }
     // Frames stay behind the controls they surround.
     for (QWidget* w : groupBoxes)
         w->lower();
+}
+
+QWidget* QtHost::AddWidget(const ControlTemplate& c)
+{
+    QWidget* w = CreateControl(c);
+    w->setObjectName(QString::number(c.nID));
+    QRect rect = ToPixels(c.rect);
+    // A combo's template height includes its dropped list.
+    if (c.kind == ControlKind::ComboList)
+        rect.setHeight(std::min(rect.height(), w->sizeHint().height()));
+    w->setGeometry(rect);
+    w->setEnabled(!c.bDisabled);
+    w->setVisible(c.bVisible);
+    w->installEventFilter(m_pFilter);
+    if (m_widgets.count(c.nID))
+        return w;  // labels share one id; only the first is addressed
+    m_visible[c.nID] = c.bVisible;
+    m_widgets[c.nID] = w;
+    if (c.kind == ControlKind::RadioButton) {
+        QButtonGroup* pGroup = RadioGroupFor(c);
+        pGroup->addButton(static_cast<QRadioButton*>(w));
+        m_groups[c.nID] = pGroup;
+    }
+    return w;
+}
+
+QButtonGroup* QtHost::RadioGroupFor(const ControlTemplate& c)
+{
+    const auto& controls = Template().controls;
+    auto it = std::find_if(controls.begin(), controls.end(),
+                           [&c](const ControlTemplate& t) { return t.nID == c.nID; });
+    if (!c.bGroup && it != controls.begin() && std::prev(it)->kind == ControlKind::RadioButton)
+        if (QButtonGroup* pGroup = GroupOf(std::prev(it)->nID))
+            return pGroup;
+    auto* pGroup = new QButtonGroup(m_pWindow);
+    pGroup->setExclusive(true);
+    return pGroup;
+}
+
+void QtHost::CreateItem(const ControlTemplate& control)
+{
+    AddWidget(control);
+}
+
+void QtHost::DestroyItem(int nID)
+{
+    QWidget* w = Widget(nID);
+    // Forgotten first: a widget going away may still report a focus change.
+    m_widgets.erase(nID);
+    m_visible.erase(nID);
+    m_groups.erase(nID);
+    delete w;
 }
 
 QWidget* QtHost::CreateControl(const ControlTemplate& c)
@@ -229,7 +271,7 @@ QWidget* QtHost::CreateControl(const ControlTemplate& c)
         return new QGroupBox(c.strCaption, m_pWindow);
     case ControlKind::Spin: {
         auto* s = new SpinArrows(m_pWindow);
-        s->onDelta = [this, nID](int nDelta) { UserFire(nID, UiEvent::SpinDelta, nDelta); };
+        s->onDelta = [this, nID](int nDelta) { FireSpin(nID, nDelta); };
         return s;
     }
     case ControlKind::Image: {
@@ -442,6 +484,42 @@ void QtHost::GetSpinRange(int nID, int& nLower, int& nUpper) const
     }
 }
 
+int QtHost::SpinPos(int nID) const
+{
+    auto* s = dynamic_cast<SpinArrows*>(Widget(nID));
+    return s ? s->nPos : 0;
+}
+
+void QtHost::SetSpinPos(int nID, int nPos)
+{
+    if (auto* s = dynamic_cast<SpinArrows*>(Widget(nID)))
+        s->nPos = nPos;
+}
+
+int QtHost::TextWidth(int nID, const QString& strText) const
+{
+    QWidget* w = Widget(nID);
+    return w ? w->fontMetrics().horizontalAdvance(strText) : 0;
+}
+
+int QtHost::TextRoom(int nID) const
+{
+    QWidget* w = Widget(nID);
+    auto* e = qobject_cast<QLineEdit*>(w);
+    if (!e)
+        return w ? w->contentsRect().width() : 0;
+    // The area a line edit draws its text in: inside its frame and margins.
+    QStyleOptionFrame opt;
+    opt.initFrom(e);
+    opt.rect = e->rect();
+    opt.lineWidth = e->hasFrame() ? e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, e) : 0;
+    opt.state |= QStyle::State_Sunken;
+    QRect area = e->style()->subElementRect(QStyle::SE_LineEditContents, &opt, e);
+    const QMargins margins = e->textMargins();
+    const int nInnerMargin = 2;  // what a line edit keeps on each side of its text
+    return std::max(0, area.width() - margins.left() - margins.right() - 2 * nInnerMargin);
+}
+
 QColor QtHost::TextColor(int nID) const
 {
     QWidget* w = Widget(nID);
@@ -530,6 +608,15 @@ void QtHost::StopTimer(unsigned nIDEvent)
     auto it = m_timers.find(nIDEvent);
     if (it != m_timers.end())
         it->second->stop();
+}
+
+void QtHost::SystemMenuChanged()
+{
+    if (!m_pDialog)
+        return;  // child windows have no window menu
+    delete m_pSystemMenu;
+    m_pSystemMenu = new QMenu(m_pDialog);
+    BuildQtMenu(*m_pSystemMenu, SystemMenu(), [this](int nID) { FireSysCommand(nID); });
 }
 
 int QtHost::RunModal()

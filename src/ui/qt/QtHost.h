@@ -9,7 +9,9 @@
 #include <vector>
 
 class QButtonGroup;
+class QAction;
 class QDialog;
+class QMenu;
 class QTimer;
 class QWidget;
 class QtHost;
@@ -34,6 +36,7 @@ public:
     void PressEsc() override;
     void CloseWindow() override;
     QString HoverToolTip(int nID) override;
+    void SystemCommand(int nID) override;
 
     QString Title() const override;
     QString Text(int nID) const override;
@@ -46,6 +49,7 @@ public:
     int Caret(int nID) const override;
     QColor TextColor(int nID) const override;
     int FocusId() const override;
+    QStringList SystemMenuItems() const override;
     int ChildCount() const override;
     DialogDriver& Child(int nIndex) override;
 
@@ -56,6 +60,8 @@ private:
     // Keyboard focus only moves inside the active window.
     void Activate() const;
     void SendKey(QWidget* pTarget, int nKey, const QString& strText);
+    // A key goes to the focused control of the window, else to the window.
+    void SendKeyToWindow(int nKey, const QString& strText);
     QtHost& m_host;
 };
 
@@ -84,6 +90,11 @@ public:
     void SetReadOnly(int nID, bool bReadOnly) override;
     void SetSpinRange(int nID, int nLower, int nUpper) override;
     void GetSpinRange(int nID, int& nLower, int& nUpper) const override;
+    int SpinPos(int nID) const override;
+    void SetSpinPos(int nID, int nPos) override;
+    // In pixels of the control's font and text area.
+    int TextWidth(int nID, const QString& strText) const override;
+    int TextRoom(int nID) const override;
     QColor TextColor(int nID) const override;
     void SetTextColor(int nID, const QColor& color) override;
     bool SetImage(int nID, const QImage& image) override;
@@ -105,6 +116,7 @@ public:
     void EndModal(int nResult) override;
     DialogHost* ParentHost() const override { return m_pParent; }
     DialogDriver& Driver() override { return m_driver; }
+    void SystemMenuChanged() override;
 
     QWidget* Widget(int nID) const;
     QWidget* Window() const { return m_pWindow; }
@@ -113,13 +125,24 @@ public:
     // Paths of user actions and Qt's own notifications into the dialog.
     void UserFire(int nID, UiEvent event, int nDelta = 0) { Fire(nID, event, nDelta); }
     void UserCancel() { FireCancel(); }
+    // The window menu, null while the dialog has none.
+    QMenu* WindowMenu() const { return m_pSystemMenu; }
     int IdOf(const QWidget* pWidget) const;
     // The tip text last shown for a tool-tip request, empty when none was.
     QString strLastToolTip;
 
+protected:
+    void CreateItem(const ControlTemplate& control) override;
+    void DestroyItem(int nID) override;
+
 private:
     void Build();
+    // Makes, places and registers the widget of one control of the template.
+    QWidget* AddWidget(const ControlTemplate& c);
     QWidget* CreateControl(const ControlTemplate& c);
+    // The radio group a new radio button joins: the one of the radio button
+    // before it in the template, unless it starts a group of its own.
+    QButtonGroup* RadioGroupFor(const ControlTemplate& c);
     QRect ToPixels(const QRect& du) const;
     QButtonGroup* GroupOf(int nID) const;
 
@@ -131,6 +154,8 @@ private:
     std::map<int, bool> m_visible;  // each control's own visibility, shown or not
     std::map<int, QButtonGroup*> m_groups;  // radio id -> its group
     std::map<unsigned, QTimer*> m_timers;
+    QObject* m_pFilter = nullptr;
+    QMenu* m_pSystemMenu = nullptr;  // owned by the window
     std::vector<QtHost*> m_children;
     QtDriver m_driver;
     QString m_strTitle;

@@ -2,6 +2,7 @@
 
 #include "../PopupMenu.h"
 #include "QtHost.h"
+#include "QtMenus.h"
 
 #include <QAction>
 #include <QApplication>
@@ -15,7 +16,6 @@
 #include <QTimer>
 #include <QUrl>
 
-#include <functional>
 #include <memory>
 
 namespace {
@@ -37,43 +37,6 @@ QStringList ToQtFilters(const QString& strFilter)
     for (const FileFilter& f : ParseFileFilter(strFilter))
         filters.append(f.strName + QStringLiteral(" (") + f.patterns.join(QLatin1Char(' ')) + QLatin1Char(')'));
     return filters;
-}
-
-// Builds the Qt menu; every command reports its id through onChosen.
-void BuildMenu(QMenu& target, const PopupMenu& menu, const std::function<void(int)>& onChosen)
-{
-    for (const PopupMenu::Item& item : menu.Items()) {
-        switch (item.kind) {
-        case PopupMenu::Item::Separator:
-            target.addSeparator();
-            break;
-        case PopupMenu::Item::SubMenu:
-            BuildMenu(*target.addMenu(item.strText), *item.pSubMenu, onChosen);
-            break;
-        case PopupMenu::Item::Command: {
-            QAction* a = target.addAction(item.strText);
-            a->setData(item.nID);
-            a->setCheckable(item.bChecked);
-            a->setChecked(item.bChecked);
-            a->setEnabled(item.bEnabled);
-            const int nID = item.nID;
-            QObject::connect(a, &QAction::triggered, &target, [onChosen, nID] { onChosen(nID); });
-            break;
-        }
-        }
-    }
-}
-
-QAction* FindAction(QMenu& menu, int nID)
-{
-    for (QAction* a : menu.actions()) {
-        if (a->menu())
-            if (QAction* found = FindAction(*a->menu(), nID))
-                return found;
-        if (!a->menu() && !a->isSeparator() && a->data().toInt() == nID)
-            return a;
-    }
-    return nullptr;
 }
 
 std::unique_ptr<QApplication>& OwnedApplication()
@@ -150,14 +113,14 @@ int QtPlatform::TrackPopupMenu(const PopupMenu& menu, QPoint screenPos)
     EnsureApplication();
     QMenu root;
     int nChosen = 0;
-    BuildMenu(root, menu, [&root, &nChosen](int nID) {
+    BuildQtMenu(root, menu, [&root, &nChosen](int nID) {
         nChosen = nID;
         root.close();
     });
     if (m_pScript) {
         int nAnswer = m_pScript->AnswerMenu(menu, screenPos);
         QTimer::singleShot(0, &root, [&root, nAnswer] {
-            if (QAction* a = nAnswer ? FindAction(root, nAnswer) : nullptr)
+            if (QAction* a = nAnswer ? FindQtMenuAction(root, nAnswer) : nullptr)
                 a->trigger();
             else
                 root.close();

@@ -26,15 +26,7 @@ QtScriptedUi::QtScriptedUi() : m_pState(std::make_unique<State>())
 
 QtScriptedUi::~QtScriptedUi() { InstallPlatform(m_pState->pPrevious); }
 
-void QtScriptedUi::OnDialog(int nIDTemplate, Script script)
-{
-    m_pState->queues.scripts[nIDTemplate].push_back(std::move(script));
-}
-
-void QtScriptedUi::AnswerMessageBox(int nAnswer) { m_pState->queues.messageAnswers.push_back(nAnswer); }
-void QtScriptedUi::AnswerFileDialog(const QString& strPath) { m_pState->queues.fileAnswers.push_back(strPath); }
-void QtScriptedUi::CancelFileDialog() { m_pState->queues.fileAnswers.push_back(std::nullopt); }
-void QtScriptedUi::AnswerMenu(int nCommandId) { m_pState->queues.menuAnswers.push_back(nCommandId); }
+ScriptQueues& QtScriptedUi::Queues() const { return m_pState->queues; }
 
 void QtScriptedUi::AdvanceClock(int nMs)
 {
@@ -42,9 +34,6 @@ void QtScriptedUi::AdvanceClock(int nMs)
     while (!deadline.hasExpired())
         QApplication::processEvents(QEventLoop::AllEvents, 5);
 }
-
-QStringList QtScriptedUi::Transcript() const { return m_pState->queues.transcript; }
-void QtScriptedUi::ClearTranscript() { m_pState->queues.transcript.clear(); }
 
 bool QtScriptedUi::SaveScreenshot(DialogDriver& driver, const QString& strPngPath)
 {

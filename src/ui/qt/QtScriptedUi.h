@@ -16,19 +16,14 @@ public:
     QtScriptedUi();
     ~QtScriptedUi() override;
 
-    void OnDialog(int nIDTemplate, Script script) override;
-    void AnswerMessageBox(int nAnswer) override;
-    void AnswerFileDialog(const QString& strPath) override;
-    void CancelFileDialog() override;
-    void AnswerMenu(int nCommandId) override;
     void AdvanceClock(int nMs) override;
-    QStringList Transcript() const override;
-    void ClearTranscript() override;
 
     // Renders the open dialog (its window, children included) to a PNG file.
     static bool SaveScreenshot(DialogDriver& driver, const QString& strPngPath);
 
     struct State;
+protected:
+    ScriptQueues& Queues() const override;
 private:
     std::unique_ptr<State> m_pState;
 };

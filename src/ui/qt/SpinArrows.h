@@ -6,7 +6,8 @@
 
 #include <functional>
 
-// Up/down arrows without a value of their own: each press reports a delta.
+// Up/down arrows: each press reports a delta; the position is kept here for
+// the dialog, which moves it.
 class SpinArrows : public QWidget
 {
 public:
@@ -26,6 +27,7 @@ public:
     QToolButton* pDown = nullptr;
     int nLower = 0;
     int nUpper = 100;
+    int nPos = 0;
 
 private:
     QToolButton* MakeArrow(Qt::ArrowType arrow, const QString& strName, int nDelta)
@@ -34,6 +36,7 @@ private:
         b->setArrowType(arrow);
         b->setObjectName(strName);
         b->setFocusPolicy(Qt::NoFocus);
+        b->setAutoRepeat(true);  // holding an arrow keeps stepping
         b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
         connect(b, &QToolButton::clicked, this, [this, nDelta] {
             if (onDelta)

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+// strPath shortened to fit nRoom, as widths come from measure: unchanged when
+// it fits; else the start of the folder part, "..." and the file name with
+// its separator; when even "..." and the name do not fit, the start of the
+// name followed by "...". The result may still be wider than nRoom when not
+// even "..." fits.
+QString CompactPath(const QString& strPath, int nRoom,
+                    const std::function<int(const QString&)>& measure);
