@@ -149,20 +149,21 @@ void C_ConfigurationDlgBase::DoDataExchange(DataExchange* pDX)
 
 void C_ConfigurationDlgBase::VarsToConfig(bool bLogFailures)
 {
-    for (const auto& pVar : m_vecVarControls)
-        if (!pVar->MemberToConfig() && bLogFailures)
-            ZYLOG_AT(ZYLOG_ERROR, kLogSource,
-                     QStringLiteral("Error convert member to config. ID:%1l, VarType:%2")
-                         .arg(pVar->GetControlId())
-                         .arg(pVar->GetVarType()));
+    RunVarStep(&I_VarControl::MemberToConfig, bLogFailures ? "member to config" : nullptr);
 }
 
 void C_ConfigurationDlgBase::ConfigToVars(bool bLogFailures)
 {
+    RunVarStep(&I_VarControl::ConfigToMember, bLogFailures ? "config to member" : nullptr);
+}
+
+void C_ConfigurationDlgBase::RunVarStep(bool (I_VarControl::*pfnStep)(), const char* pszLogAs)
+{
     for (const auto& pVar : m_vecVarControls)
-        if (!pVar->ConfigToMember() && bLogFailures)
+        if (!(pVar.get()->*pfnStep)() && pszLogAs != nullptr)
             ZYLOG_AT(ZYLOG_ERROR, kLogSource,
-                     QStringLiteral("Error convert config to member. ID:%1l, VarType:%2")
+                     QStringLiteral("Error convert %1. ID:%2l, VarType:%3")
+                         .arg(QLatin1String(pszLogAs))
                          .arg(pVar->GetControlId())
                          .arg(pVar->GetVarType()));
 }

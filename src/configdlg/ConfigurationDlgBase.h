@@ -131,6 +131,9 @@ protected:
 
 private:
     void MapDataFlashEvents();
+    // One conversion step of every binding; failures are logged as
+    // "Error convert <pszLogAs>. ..." unless pszLogAs is null.
+    void RunVarStep(bool (I_VarControl::*pfnStep)(), const char* pszLogAs);
     void CheckRequest(FormInfo* pFormInfo);
     // Keeps the first failure of the request check and logs it at its line.
     void Fail(const QString& strMessage, int nLine);
