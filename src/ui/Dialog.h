@@ -153,8 +153,9 @@ public:
     int SpinGetPos(int nID) const;
 
     // strPath as it fits the width of the control in its font: unchanged when
-    // it fits, else with "..." in place of as much of its folder part as
-    // needed (the file name kept whole while it fits on its own).
+    // it fits (or the dialog is not open), else with "..." in place of as
+    // much of its folder part as needed, the file name kept whole while it
+    // fits on its own.
     QString CompactPathToFit(int nID, const QString& strPath) const;
 
     // Coloured statics.

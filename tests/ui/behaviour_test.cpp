@@ -437,3 +437,19 @@ TYPED_TEST(BehaviourTest, PathsAreCompactedToTheFieldWidth)
         d.Click(IDCANCEL);
     });
 }
+
+TYPED_TEST(BehaviourTest, BackwardSelectionReadsInTextOrderWithTheCaretWhereItEnded)
+{
+    this->dlg.m_strPath = "abcdef";
+    this->Run([](DialogDriver& d) {
+        d.Dlg().EditSetSel(IDC_PATH, 4, 1);
+        int nStart = -1, nEnd = -1;
+        d.Dlg().EditGetSel(IDC_PATH, nStart, nEnd);
+        EXPECT_EQ(nStart, 1);
+        EXPECT_EQ(nEnd, 4);
+        EXPECT_EQ(d.Caret(IDC_PATH), 1);
+        d.Type(IDC_PATH, "X");
+        EXPECT_EQ(d.Text(IDC_PATH), "aXef");
+        d.Click(IDCANCEL);
+    });
+}

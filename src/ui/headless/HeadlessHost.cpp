@@ -130,8 +130,9 @@ void HeadlessHost::SetItems(int nID, const QStringList& items)
 
 void HeadlessHost::GetSel(int nID, int& nStart, int& nEnd) const
 {
-    nStart = C(nID).nSelStart;
-    nEnd = C(nID).nSelEnd;
+    // A selection made backwards reads in text order, as a line edit's does.
+    nStart = std::min(C(nID).nSelStart, C(nID).nSelEnd);
+    nEnd = std::max(C(nID).nSelStart, C(nID).nSelEnd);
 }
 
 void HeadlessHost::SetSel(int nID, int nStart, int nEnd)
