@@ -248,6 +248,6 @@ private:
     struct Impl;
     std::unique_ptr<Impl> d;
 
-    bool Open(DialogHost* pParentHost, bool bModal);
+    bool Open(DialogHost* pParentHost);
     void CloseWindow();
 };

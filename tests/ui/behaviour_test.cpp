@@ -453,3 +453,28 @@ TYPED_TEST(BehaviourTest, BackwardSelectionReadsInTextOrderWithTheCaretWhereItEn
         d.Click(IDCANCEL);
     });
 }
+
+namespace {
+// Ends while it initialises, as a dialog with nothing to show would.
+class EndsInInit : public ExampleDialog
+{
+protected:
+    bool OnInitDialog() override
+    {
+        ExampleDialog::OnInitDialog();
+        EndDialog(IDOK);
+        return true;
+    }
+};
+}
+
+TYPED_TEST(BehaviourTest, DialogEndedDuringInitialisationNeverShows)
+{
+    bool bScriptRan = false;
+    this->ui.OnDialog(IDD_EXAMPLE, [&](DialogDriver& d) { bScriptRan = true; d.PressEsc(); });
+    EndsInInit dlg;
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_FALSE(bScriptRan);
+    EXPECT_FALSE(this->ui.TranscriptContains("opened"));
+    EXPECT_FALSE(dlg.m_childA.IsOpen()) << "its children closed with it";
+}

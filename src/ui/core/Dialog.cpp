@@ -66,7 +66,7 @@ const DialogTemplate* Dialog::GetTemplate() const
 
 Dialog* Dialog::GetParent() const { return d->pOpenParent ? d->pOpenParent : d->pParent; }
 
-bool Dialog::Open(DialogHost* pParentHost, bool /*bModal*/)
+bool Dialog::Open(DialogHost* pParentHost)
 {
     const DialogTemplate* tmpl = GetTemplate();
     if (!tmpl || d->host)
@@ -81,19 +81,18 @@ bool Dialog::Open(DialogHost* pParentHost, bool /*bModal*/)
 
 int Dialog::DoModal()
 {
-    if (!Open(nullptr, true))
+    if (!Open(nullptr))
         return -1;
     OnInitDialog();
-    int nResult = d->bEnded ? d->nResult : d->host->RunModal();
-    if (d->bEnded)
-        nResult = d->nResult;
+    // OnInitDialog may already have ended it; then the window never shows.
+    const int nResult = d->bEnded ? d->nResult : d->host->RunModal();
     CloseWindow();
     return nResult;
 }
 
 bool Dialog::Create(Dialog* pParent)
 {
-    if (!pParent || !pParent->d->host || !Open(pParent->d->host.get(), false))
+    if (!pParent || !pParent->d->host || !Open(pParent->d->host.get()))
         return false;
     d->pOpenParent = pParent;
     pParent->d->children.push_back(this);

@@ -136,7 +136,6 @@ public:
     const Control& C(int nID) const;
     Control& M(int nID);
     std::vector<HeadlessHost*>& Children() { return m_children; }
-    HeadlessPlatform& Platform() { return m_platform; }
 
 protected:
     void CreateItem(const ControlTemplate& control) override { InitControl(control); }

@@ -632,9 +632,7 @@ int QtHost::RunModal()
                                     [this] { EndModal(IDCANCEL); });
         });
     }
-    m_bInModal = true;
     m_pDialog->exec();
-    m_bInModal = false;
     if (ScriptQueues* script = m_platform.Script())
         script->NoteDialogClosed(nID, m_nResult);
     return m_nResult;

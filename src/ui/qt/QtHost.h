@@ -160,6 +160,5 @@ private:
     QtDriver m_driver;
     QString m_strTitle;
     bool m_bEnded = false;
-    bool m_bInModal = false;
     int m_nResult = IDCANCEL;
 };
