@@ -2,6 +2,7 @@
 // passwords from standard input, usage errors, and no password in any output.
 
 #include "CipherTestSupport.h"
+#include "KestraBuildConfig.h"
 
 #include <gtest/gtest.h>
 
@@ -83,6 +84,24 @@ TEST_F(KestraCipherTool, EncryptThenDecryptGivesTheSameBytes)
     ASSERT_EQ(Run({"encrypt", source, PathOf("open.cfg")}).exitCode, 0);
     ASSERT_EQ(Run({"decrypt", PathOf("open.cfg"), PathOf("open.ini")}).exitCode, 0);
     EXPECT_EQ(Read(PathOf("open.ini")), Plain());
+}
+
+// The chip property file the build lays beside the programs opens with the
+// chip property password and gives back the bundled text byte for byte.
+TEST_F(KestraCipherTool, BundledChipDataDeciphersToItsSource)
+{
+    const QString cfg = QStringLiteral(KESTRA_BIN_DIR "/ChipProperty.cfg");
+    const QByteArray source = Read(QStringLiteral(KESTRA_SOURCE_DIR "/data/ChipProperty.ini"));
+    ASSERT_FALSE(source.isEmpty());
+    EXPECT_TRUE(Read(cfg).startsWith("WENC"));
+
+    const S_Run run = Run({"decrypt", cfg, PathOf("plain.ini"), "--password", KESTRA_CHIP_PROPERTY_PASSWORD});
+    ASSERT_EQ(run.exitCode, 0) << run.err.constData();
+    EXPECT_EQ(Read(PathOf("plain.ini")), source);
+
+    const S_Run wrong = Run({"decrypt", cfg, PathOf("wrong.ini"), "--password", "QZK40373"});
+    EXPECT_EQ(wrong.exitCode, 4);
+    EXPECT_FALSE(QFile::exists(PathOf("wrong.ini")));
 }
 
 TEST_F(KestraCipherTool, PasswordsFromStandardInput)
