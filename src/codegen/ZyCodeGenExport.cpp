@@ -3,7 +3,13 @@
 
 #include <new>
 
-extern "C" __attribute__((visibility("default"))) int CreateCodeGenModule(I_CodeGenModule** ppEngine)
+#if defined(_WIN32)
+#define ZYCODEGEN_EXPORT __declspec(dllexport)
+#else
+#define ZYCODEGEN_EXPORT __attribute__((visibility("default")))
+#endif
+
+extern "C" ZYCODEGEN_EXPORT int CreateCodeGenModule(I_CodeGenModule** ppEngine)
 {
     if (!ppEngine)
         return 0;
