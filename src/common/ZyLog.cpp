@@ -184,13 +184,26 @@ void C_ZyLogger::WriteDebugger(const QString& line)
 namespace {
 
 std::mutex g_sharedMutex;
+std::shared_ptr<I_ZyLog>* g_pSharedSlot = nullptr;  // guarded by g_sharedMutex
+
+// Frees the logger when the module is unloaded or the process ends: the wizard
+// library is loaded and unloaded for every request. The slot lives on the
+// heap, so a message from a destructor that runs after this one still gets a
+// logger (made anew) instead of a destroyed one.
+struct SharedSlotRelease {
+    ~SharedSlotRelease()
+    {
+        std::lock_guard<std::mutex> lock(g_sharedMutex);
+        delete g_pSharedSlot;
+        g_pSharedSlot = nullptr;
+    }
+} g_sharedSlotRelease;
 
 std::shared_ptr<I_ZyLog>& SharedSlot()
 {
-    // Never destroyed, so a message from another static's destructor at exit
-    // still finds its logger.
-    static auto* slot = new std::shared_ptr<I_ZyLog>();
-    return *slot;
+    if (!g_pSharedSlot)
+        g_pSharedSlot = new std::shared_ptr<I_ZyLog>();
+    return *g_pSharedSlot;
 }
 
 }  // namespace
