@@ -6,6 +6,8 @@
 #include "EncryptNewPC1.h"
 #include "EncryptPC1.h"
 
+#include "FileSizeLimit.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -481,30 +483,6 @@ TEST_F(ContainerTest, MissingFilesAndFolders)
               ENCRYPT_DESTINATION_ERROR);
     EXPECT_EQ(destination, PathOf(QStringLiteral("no/such/out.ini")));
 }
-
-// Writes beyond a small file size limit fail as on a full disk.
-class C_FileSizeLimit {
-public:
-    explicit C_FileSizeLimit(rlim_t bytes)
-    {
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        rlimit limited = m_old;
-        limited.rlim_cur = bytes;
-        m_active = setrlimit(RLIMIT_FSIZE, &limited) == 0;
-    }
-    ~C_FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-    bool Active() const { return m_active; }
-
-private:
-    rlimit m_old{};
-    void (*m_oldHandler)(int) = nullptr;
-    bool m_active = false;
-};
 
 TEST_F(ContainerTest, FailedWritesLeaveNoPartialOutputAndKeepExistingFiles)
 {

@@ -1,3 +1,4 @@
+#include "FileSizeLimit.h"
 #include "RomImage.h"
 
 #include <gtest/gtest.h>
@@ -170,20 +171,24 @@ TEST_F(RomImageTest, SaveWritesThroughALinkAndKeepsIt)
     EXPECT_EQ(Contents(target), QByteArray("new data"));
 }
 
-TEST_F(RomImageTest, SaveToAFullDeviceFails)
+// A write that the disk refuses is a failed save, never a success. The
+// failure is forced with a file size limit in the test's own folder, so the
+// test can never harm a device of the machine it runs on.
+TEST_F(RomImageTest, SaveOfAWriteTheDiskRefusesFails)
 {
-    const auto isDevice = [] {
-        const QFileInfo info(QStringLiteral("/dev/full"));
-        return info.exists() && !info.isFile() && !info.isDir();
-    };
-    if (!isDevice())
-        GTEST_SKIP() << "no /dev/full device";
     RomImage image;
     image.data = QByteArray(1 << 16, '\x42');
-    EXPECT_EQ(Save(image, QStringLiteral("/dev/full")), 0);
-    EXPECT_EQ(image.strError, QStringLiteral("Error when save to /dev/full"));
+    const QString path = dir.filePath(QStringLiteral("full.bin"));
+    int result = -1;
+    {
+        C_FileSizeLimit limit(4096);
+        if (!limit.Active())
+            GTEST_SKIP() << "cannot limit the file size";
+        result = Save(image, path);
+    }
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(image.strError, QStringLiteral("Error when save to ") + path);
     EXPECT_TRUE(image.strSavedPath.isEmpty());
-    EXPECT_TRUE(isDevice()) << "the device must be written to, never replaced";
 }
 
 TEST(ImageChecksum, ByteSumIsThePlainSumOfUnsignedBytes)
