@@ -4,6 +4,13 @@
 // Paths are QString; passwords are NUL-terminated byte strings of at most
 // kMaxPasswordLength bytes. A null password pointer means "no password" and
 // selects the engine's default key; a pointer to "" is a real (empty) password.
+//
+// Files: only regular files are read (a pipe or device is a source that cannot
+// be opened). Outputs are regular files written beside themselves and renamed
+// into place: a link is written through to its target; a target that is not a
+// regular file or that is read-only is refused. A new file gets the mode the
+// umask leaves of 0666 (containers) or 0600 (deciphered text); a replaced file
+// keeps its mode.
 
 #include <QtGlobal>
 #include <QByteArray>
@@ -60,8 +67,10 @@ public:
     virtual bool QueryFile(const QString& path, quint16* count, int* listSize) = 0;
 
     // Writes every stored password followed by a zero byte, then one more zero
-    // byte, into buffer (which must hold the list size QueryFile reports).
-    virtual int GetPasswordList(const QString& path, char* buffer) = 0;
+    // byte, into buffer of bufferSize bytes (the list size QueryFile reports is
+    // enough). A list that does not fit, because the file changed since, is
+    // ENCRYPT_DESTINATION_ERROR and nothing is written.
+    virtual int GetPasswordList(const QString& path, char* buffer, int bufferSize) = 0;
 
     // Enciphers source into a container at destination, with password as the
     // only stored password (none when null). The destination is written beside
@@ -74,6 +83,8 @@ public:
     // beside itself and renamed into place when complete, so an existing file
     // at that path is replaced, not rewritten: open it again by its path.
     // A wrong password or a file that is not a container writes nothing.
+    // Without a stored password the data part is deciphered with the default
+    // key, whatever password is given.
     virtual int DecryptFile(const QString& source, QString& destination,
                             const char* password, I_CipherProgress* progress) = 0;
 

@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace {
 
 const QByteArray kMagic = QByteArrayLiteral("WENC");
@@ -19,13 +21,22 @@ void PutWord(QByteArray& bytes, int index, quint16 value)
     bytes[2 * index + 1] = char(value >> 8);
 }
 
+bool IsControl(QChar c)
+{
+    const QChar::Category category = c.category();
+    return category == QChar::Other_Control || category == QChar::Separator_Line
+        || category == QChar::Separator_Paragraph;
+}
+
 // The stored source name is outside input: only its last path component is
-// used, so it can never send the output into another folder.
+// used, so it can never send the output into another folder, and a name that
+// hides itself, reads as an option or holds control characters is no name.
 QString SafeFileName(const QString& stored)
 {
     QString name = stored.left(stored.indexOf(QChar(0)));
     name = name.mid(std::max(name.lastIndexOf(QLatin1Char('/')), name.lastIndexOf(QLatin1Char('\\'))) + 1);
-    if (name == QLatin1String(".") || name == QLatin1String(".."))
+    if (name.startsWith(QLatin1Char('.')) || name.startsWith(QLatin1Char('-'))
+        || std::any_of(name.cbegin(), name.cend(), IsControl))
         return QString();
     return name;
 }
@@ -45,26 +56,17 @@ bool C_EncryptNewPC1::IsOlderFormatName(const QString& path)
     return extension == QLatin1String(".wif");
 }
 
-bool C_EncryptNewPC1::QueryFile(const QString& path, quint16* count, int* listSize)
+C_EncryptPC1* C_EncryptNewPC1::HeaderEngine(QFile& file)
 {
-    if (C_EncryptPC1::QueryFile(path, count, listSize))
-        return true;
-    if (!IsOlderFormatName(path))
-        return false;
-    const bool answer = m_older.QueryFile(path, count, listSize);
-    SetState(m_older);
-    return answer;
-}
-
-int C_EncryptNewPC1::DecryptFile(const QString& source, QString& destination,
-                                 const char* password, I_CipherProgress* progress)
-{
-    const int code = C_EncryptPC1::DecryptFile(source, destination, password, progress);
-    if (code != ENCRYPT_NOT_CONTAINER || !IsOlderFormatName(source))
-        return code;
-    const int olderCode = m_older.DecryptFile(source, destination, password, progress);
-    SetState(m_older);
-    return olderCode;
+    if (ReadHeader(file))
+        return this;
+    if (!IsOlderFormatName(file.fileName()) || !file.seek(0) || !m_older.ReadHeader(file))
+        return nullptr;
+    QString folder, name, extension;
+    SplitPath(file.fileName(), &folder, &name, &extension);
+    m_older.m_path = name + QStringLiteral(".wmd");
+    m_older.m_plainSize = quint32(std::min<qint64>(file.size() - file.pos(), 0xFFFFFFFF));
+    return &m_older;
 }
 
 bool C_EncryptNewPC1::ReadHeader(QFile& file)

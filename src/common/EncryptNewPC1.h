@@ -1,7 +1,8 @@
 #pragma once
 // Engine of the current container format: "WENC", checked records (source
 // name, password count, passwords, plain size), then the data. Files of the
-// older format named "*.wif" are handed to an embedded older engine.
+// older format named "*.wif" are handed to an embedded older engine, for
+// every operation on an existing container.
 
 #include "EncryptPC1.h"
 
@@ -10,10 +11,6 @@ public:
     C_EncryptNewPC1();
     explicit C_EncryptNewPC1(const QByteArray& engineKey);
     ~C_EncryptNewPC1() override;
-
-    bool QueryFile(const QString& path, quint16* count, int* listSize) override;
-    int DecryptFile(const QString& source, QString& destination,
-                    const char* password, I_CipherProgress* progress) override;
 
     bool ReadHeader(QFile& file) override;
     bool WriteHeader(QFile& file) override;
@@ -28,6 +25,12 @@ public:
         TAG_PASSWORD_COUNT = 0x0200,
         TAG_PASSWORD = 0x0201,
     };
+
+protected:
+    // The current header, or for a "*.wif" file that lacks it the embedded
+    // older engine, whose output then follows the current naming rules with
+    // the source's name and ".wmd" as the stored name.
+    C_EncryptPC1* HeaderEngine(QFile& file) override;
 
 private:
     void WriteRecordHead(QFile& file, quint16 tag, quint32 length);

@@ -4,16 +4,18 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
+#include <QRandomGenerator>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <functional>
 #include <limits>
+#include <optional>
 
-#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
-#endif
 
 namespace {
 
@@ -117,61 +119,144 @@ int PumpStream(QFile& source, QFile& destination, const Transform& transform,
     return counter.Finish();
 }
 
+// Only a regular file is read: a pipe or a device would block, or has no size
+// to stream.
+bool OpenInput(QFile& file)
+{
+    return QFileInfo(file.fileName()).isFile() && file.open(QIODevice::ReadOnly);
+}
+
+// What a new output is: its mode before the umask, and whether it may replace
+// a file that is already there.
+struct S_OutputKind {
+    mode_t mode;
+    bool mayReplace;
+};
+constexpr S_OutputKind kContainerOutput{0666, true};
+
 // Writes a file beside its target and renames it over the target only when
 // complete, so a failure or an interruption never leaves a partial target.
+// A link is written through to the file it names; a target that is not a
+// regular file, or is read-only, is refused before anything is written.
 class C_ReplacingFile {
 public:
-    explicit C_ReplacingFile(const QString& target) : m_target(target)
+    C_ReplacingFile(const QString& target, S_OutputKind kind) : m_kind(kind)
     {
         const QFileInfo info(target);
-        m_temp.setFileTemplate(info.absolutePath() + QStringLiteral("/.") + info.fileName()
-                               + QStringLiteral(".XXXXXX"));
+        // A dangling link resolves to nothing and is refused below.
+        m_target = info.isSymLink() ? info.canonicalFilePath() : info.absoluteFilePath();
     }
 
-    bool Open() { return m_temp.open(); }
+    ~C_ReplacingFile()
+    {
+        if (m_temp.isOpen())
+            m_temp.close();
+        if (!m_tempPath.isEmpty())
+            ::unlink(m_tempPath.constData());
+    }
+
+    bool Open()
+    {
+        if (m_target.isEmpty() || !CheckTarget())
+            return false;
+        const QFileInfo info(m_target);
+        const QByteArray folder = QFile::encodeName(info.absolutePath());
+        const QByteArray prefix = "." + FitName(QFile::encodeName(info.fileName())) + ".";
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            const QByteArray path = folder + "/" + prefix + RandomSuffix();
+            // The kernel applies the umask to the mode given here.
+            const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, m_kind.mode);
+            if (fd < 0) {
+                if (errno == EEXIST)
+                    continue;
+                return false;
+            }
+            m_tempPath = path;
+            return m_temp.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle);
+        }
+        return false;
+    }
+
     QFile& File() { return m_temp; }
 
     bool Commit()
     {
         if (!m_temp.flush() || m_temp.error() != QFileDevice::NoError)
             return false;
-#ifdef Q_OS_UNIX
         if (::fsync(m_temp.handle()) != 0)
             return false;
-#endif
-        const QFileInfo target(m_target);
-        m_temp.setPermissions(target.exists() ? target.permissions()
-                                              : QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                                    | QFileDevice::ReadGroup | QFileDevice::ReadOther);
-        const QString tempName = m_temp.fileName();
-        m_temp.close();
-        std::error_code error;
-        std::filesystem::rename(NativePath(tempName), NativePath(m_target), error);
-        if (error)
+        if (m_existingMode && ::fchmod(m_temp.handle(), *m_existingMode) != 0)
             return false;
-        m_temp.setAutoRemove(false);
+        m_temp.close();
+        const QByteArray target = QFile::encodeName(m_target);
+        if (!(m_kind.mayReplace ? ::rename(m_tempPath.constData(), target.constData()) == 0
+                                : RenameNoReplace(m_tempPath, target)))
+            return false;
+        m_tempPath.clear();
         return true;
     }
 
 private:
-    static std::filesystem::path NativePath(const QString& path)
+    bool CheckTarget()
     {
-#ifdef Q_OS_WIN
-        return std::filesystem::path(path.toStdWString());
-#else
-        return std::filesystem::path(QFile::encodeName(path).toStdString());
-#endif
+        struct stat info {};
+        if (::stat(QFile::encodeName(m_target).constData(), &info) != 0)
+            return errno == ENOENT;
+        // Also when root could write it: a file without any write bit is kept.
+        if (!S_ISREG(info.st_mode) || !m_kind.mayReplace || (info.st_mode & 0222) == 0
+            || ::access(QFile::encodeName(m_target).constData(), W_OK) != 0)
+            return false;
+        m_existingMode = info.st_mode & 07777;
+        return true;
     }
 
+    // The temporary name adds a dot and 7 bytes; a name near the file-system
+    // limit is cut (at a character boundary) so that it still fits.
+    static QByteArray FitName(const QByteArray& name)
+    {
+        constexpr int kNameMax = 255;
+        constexpr int kAdded = 1 + 1 + 6;
+        QByteArray cut = name.left(kNameMax - kAdded);
+        while (cut.size() < name.size() && !cut.isEmpty() && (quint8(name[cut.size()]) & 0xC0) == 0x80)
+            cut.chop(1);
+        return cut;
+    }
+
+    static QByteArray RandomSuffix()
+    {
+        static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+        QByteArray suffix(6, Qt::Uninitialized);
+        for (char& c : suffix)
+            c = kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters - 1))];
+        return suffix;
+    }
+
+    // Fails when the target exists, also when it appeared after the check.
+    static bool RenameNoReplace(const QByteArray& from, const QByteArray& to)
+    {
+        if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+            return true;
+        if (errno != EINVAL && errno != ENOSYS)
+            return false;
+        // File systems without the flag: a hard link never replaces either.
+        if (::link(from.constData(), to.constData()) != 0)
+            return false;
+        ::unlink(from.constData());
+        return true;
+    }
+
+    S_OutputKind m_kind;
     QString m_target;
-    QTemporaryFile m_temp;
+    QByteArray m_tempPath;
+    std::optional<mode_t> m_existingMode;
+    QFile m_temp;
 };
 
 // Replaces the container at path by the engine's header followed by the rest
 // of file (positioned at its data part) passed through transform.
 int ReplaceContainer(I_Encrypt& engine, QFile& file, const QString& path, const Transform& transform)
 {
-    C_ReplacingFile output(path);
+    C_ReplacingFile output(path, kContainerOutput);
     if (!output.Open() || !engine.WriteHeader(output.File()))
         return ENCRYPT_TEMP_FILE_ERROR;
     if (PumpStream(file, output.File(), transform, nullptr) < 0)
@@ -287,15 +372,22 @@ void C_EncryptPC1::Release()
     delete this;
 }
 
+C_EncryptPC1* C_EncryptPC1::HeaderEngine(QFile& file)
+{
+    return ReadHeader(file) ? this : nullptr;
+}
+
 bool C_EncryptPC1::QueryFile(const QString& path, quint16* count, int* listSize)
 {
     if (path.isNull())
         return true;
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!OpenInput(file))
         return true;
-    if (!ReadHeader(file))
+    C_EncryptPC1* engine = HeaderEngine(file);
+    if (!engine)
         return false;
+    SetState(*engine);
     int size = 2;
     for (const QByteArray& password : m_passwords)
         size += password.size() + 1;
@@ -306,14 +398,24 @@ bool C_EncryptPC1::QueryFile(const QString& path, quint16* count, int* listSize)
     return true;
 }
 
-int C_EncryptPC1::GetPasswordList(const QString& path, char* buffer)
+int C_EncryptPC1::GetPasswordList(const QString& path, char* buffer, int bufferSize)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!OpenInput(file))
         return ENCRYPT_SOURCE_ERROR;
-    if (!ReadHeader(file))
+    C_EncryptPC1* engine = HeaderEngine(file);
+    if (!engine)
         return ENCRYPT_NOT_CONTAINER;
-    if (!buffer)
+    SetState(*engine);
+    return ListPasswords(buffer, bufferSize);
+}
+
+int C_EncryptPC1::ListPasswords(char* buffer, int bufferSize) const
+{
+    qint64 needed = m_passwords.isEmpty() ? 2 : 1;
+    for (const QByteArray& password : m_passwords)
+        needed += password.size() + 1;
+    if (!buffer || bufferSize < needed)
         return ENCRYPT_DESTINATION_ERROR;
     char* out = buffer;
     for (const QByteArray& password : m_passwords) {
@@ -332,7 +434,7 @@ int C_EncryptPC1::EncryptFile(const QString& source, const QString& destination,
 {
     m_path = source;
     QFile input(source);
-    if (!input.open(QIODevice::ReadOnly))
+    if (!OpenInput(input))
         return ENCRYPT_SOURCE_ERROR;
     // The header records the plain size in 32 bits.
     if (input.size() > qint64(std::numeric_limits<quint32>::max()))
@@ -344,7 +446,7 @@ int C_EncryptPC1::EncryptFile(const QString& source, const QString& destination,
         m_passwords.append(QByteArray(password));
     m_plainSize = quint32(input.size());
 
-    C_ReplacingFile output(destination);
+    C_ReplacingFile output(destination, kContainerOutput);
     if (!output.Open() || !WriteHeader(output.File()))
         return ENCRYPT_DESTINATION_ERROR;
     if (CipherStream(input, output.File(), password, m_engineKey, false, progress) < 0)
@@ -356,24 +458,37 @@ int C_EncryptPC1::DecryptFile(const QString& source, QString& destination,
                               const char* password, I_CipherProgress* progress)
 {
     QFile input(source);
-    if (!input.open(QIODevice::ReadOnly))
+    if (!OpenInput(input))
         return ENCRYPT_SOURCE_ERROR;
-    if (!ReadHeader(input))
+    C_EncryptPC1* engine = HeaderEngine(input);
+    if (!engine)
         return ENCRYPT_NOT_CONTAINER;
+    SetState(*engine);
     return DecryptOpened(input, destination, destination, password, progress);
 }
 
 int C_EncryptPC1::DecryptOpened(QFile& source, const QString& wanted, QString& destination,
                                 const char* password, I_CipherProgress* progress)
 {
+    // A wanted path that names something other than a file or folder is
+    // refused as it is, never turned into a new name beside it.
+    const QFileInfo wantedInfo(wanted);
+    if (wantedInfo.exists() && !wantedInfo.isFile() && !wantedInfo.isDir())
+        return ENCRYPT_DESTINATION_ERROR;
     QString outputPath;
     MakeOutputPath(source.fileName(), wanted, &outputPath);
     m_path = outputPath;
+    const QString outputName = QFileInfo(outputPath).fileName();
+    if (outputName.isEmpty())
+        return ENCRYPT_DESTINATION_ERROR;
+    // A name the container chose never replaces the user's file unasked.
+    const bool namedByContainer = outputName != wantedInfo.fileName();
 
-    // Without stored passwords the given one (or the default key) is the key;
-    // with them, any stored one opens the file and the first is the key.
+    // With stored passwords any of them opens the file and the first is the
+    // key; without, the default key is, so that a given password cannot turn
+    // the output into garbage.
     QByteArray firstPassword;
-    const char* key = password;
+    const char* key = nullptr;
     if (!m_passwords.isEmpty()) {
         if (!password || !m_passwords.contains(QByteArray(password)))
             return ENCRYPT_WRONG_PASSWORD;
@@ -381,7 +496,8 @@ int C_EncryptPC1::DecryptOpened(QFile& source, const QString& wanted, QString& d
         key = firstPassword.constData();
     }
 
-    C_ReplacingFile output(outputPath);
+    // Deciphered text is readable by its owner only.
+    C_ReplacingFile output(outputPath, S_OutputKind{0600, !namedByContainer || m_replaceNamedOutput});
     if (!output.Open())
         return ENCRYPT_DESTINATION_ERROR;
     if (CipherStream(source, output.File(), key, m_engineKey, true, progress) < 0)
@@ -412,10 +528,18 @@ int C_EncryptPC1::FirstPasswordCheck(const char* current) const
 int C_EncryptPC1::AddPassword(const QString& path, const char* current, const char* newPassword)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!OpenInput(file))
         return ENCRYPT_SOURCE_ERROR;
-    if (!ReadHeader(file))
+    C_EncryptPC1* engine = HeaderEngine(file);
+    if (!engine)
         return ENCRYPT_NOT_CONTAINER;
+    const int code = engine->AddToOpened(file, path, current, newPassword);
+    SetState(*engine);
+    return code;
+}
+
+int C_EncryptPC1::AddToOpened(QFile& file, const QString& path, const char* current, const char* newPassword)
+{
     if (!newPassword || std::strlen(newPassword) > size_t(kMaxPasswordLength))
         return ENCRYPT_WRONG_PASSWORD;
     if (m_passwords.isEmpty())
@@ -433,10 +557,18 @@ int C_EncryptPC1::AddPassword(const QString& path, const char* current, const ch
 int C_EncryptPC1::RemovePassword(const QString& path, const char* current, const char* removed)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!OpenInput(file))
         return ENCRYPT_SOURCE_ERROR;
-    if (!ReadHeader(file))
+    C_EncryptPC1* engine = HeaderEngine(file);
+    if (!engine)
         return ENCRYPT_NOT_CONTAINER;
+    const int code = engine->RemoveFromOpened(file, path, current, removed);
+    SetState(*engine);
+    return code;
+}
+
+int C_EncryptPC1::RemoveFromOpened(QFile& file, const QString& path, const char* current, const char* removed)
+{
     if (m_passwords.isEmpty())
         return ENCRYPT_OK;
     if (const int code = FirstPasswordCheck(current))
@@ -598,6 +730,8 @@ void C_EncryptPC1::WriteBytes(QFile& file, const QByteArray& bytes)
 
 void C_EncryptPC1::SetState(const C_EncryptPC1& other)
 {
+    if (&other == this)
+        return;
     m_passwords = other.m_passwords;
     m_path = other.m_path;
     m_plainSize = other.m_plainSize;

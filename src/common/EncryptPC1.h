@@ -39,7 +39,7 @@ public:
 
     void Release() override;
     bool QueryFile(const QString& path, quint16* count, int* listSize) override;
-    int GetPasswordList(const QString& path, char* buffer) override;
+    int GetPasswordList(const QString& path, char* buffer, int bufferSize) override;
     int EncryptFile(const QString& source, const QString& destination,
                     const char* password, I_CipherProgress* progress) override;
     int DecryptFile(const QString& source, QString& destination,
@@ -54,6 +54,10 @@ public:
     void WriteCount(QFile& file, quint16 count) override;
     void WriteString(QFile& file, const QByteArray& password) override;
     void MakeOutputPath(const QString& source, const QString& wanted, QString* out) override;
+
+    // DecryptFile never replaces an existing file whose name (or extension)
+    // came from the container, unless this allows it.
+    void AllowReplacingNamedOutput(bool allow) { m_replaceNamedOutput = allow; }
 
     // State of the last header read or written.
     const QList<QByteArray>& Passwords() const { return m_passwords; }
@@ -70,6 +74,12 @@ public:
                             I_CipherProgress* progress);
 
 protected:
+    // Reads the header of file (at its start) and answers the engine whose
+    // format it is, null when it is none: every operation on an existing
+    // container goes through here, so a format handed to another engine is
+    // handed over for all of them.
+    virtual C_EncryptPC1* HeaderEngine(QFile& file);
+
     // The fixed mask of every 16-bit count and length in a header.
     static constexpr quint16 kHeaderMask = 0xB71D;
 
@@ -93,8 +103,14 @@ protected:
     QString m_path;
     quint32 m_plainSize = 0;
     QByteArray m_engineKey;
+    bool m_replaceNamedOutput = false;
 
 private:
+    friend class C_EncryptNewPC1;
+
+    int ListPasswords(char* buffer, int bufferSize) const;
+    int AddToOpened(QFile& file, const QString& path, const char* current, const char* newPassword);
+    int RemoveFromOpened(QFile& file, const QString& path, const char* current, const char* removed);
     int RewriteHeader(QFile& file, const QString& path);
     int ReencipherUnprotected(QFile& file, const QString& path, const char* newPassword);
     int FirstPasswordCheck(const char* current) const;

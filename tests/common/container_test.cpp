@@ -19,7 +19,14 @@
 #include <memory>
 #include <random>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -117,8 +124,68 @@ protected:
              + Masked(quint16(password.size()), C_OpenNewPC1::Mask()) + Block(password);
     }
 
+    // A container of plain without password whose stored source name is name.
+    QString ContainerNamed(const QString& name, const QByteArray& plain)
+    {
+        const QString source = Write(QStringLiteral("p.ini"), plain);
+        const QString path = PathOf(QStringLiteral("named.cfg"));
+        C_EncryptNewPC1 writer;
+        EXPECT_EQ(writer.EncryptFile(source, path, nullptr, nullptr), ENCRYPT_OK);
+        QFile::remove(source);
+        const int ownNameRecord = 8 + 2 * 5;
+        return Write(QStringLiteral("named.cfg"), "WENC" + NameRecord(name) + Read(path).mid(4 + ownNameRecord));
+    }
+
+    static mode_t ModeOf(const QString& path)
+    {
+        struct stat info {};
+        return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode : 0;
+    }
+
     QTemporaryDir m_dir;
     C_EncryptNewPC1 m_engine;
+};
+
+// Sets the process umask for one scope.
+class C_Umask {
+public:
+    explicit C_Umask(mode_t mask) : m_old(::umask(mask)) {}
+    ~C_Umask() { ::umask(m_old); }
+
+private:
+    mode_t m_old;
+};
+
+// Tells whether anything opened a FIFO for reading while it was watched: a
+// non-blocking open for writing succeeds only then, and it also releases a
+// reader that would otherwise wait for a writer for ever.
+class C_FifoWatch {
+public:
+    explicit C_FifoWatch(const QString& path) : m_path(QFile::encodeName(path))
+    {
+        m_thread = std::thread([this] {
+            while (!m_stop) {
+                const int fd = ::open(m_path.constData(), O_WRONLY | O_NONBLOCK);
+                if (fd >= 0) {
+                    m_opened = true;
+                    ::close(fd);
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        });
+    }
+    ~C_FifoWatch()
+    {
+        m_stop = true;
+        m_thread.join();
+    }
+    bool Opened() const { return m_opened; }
+
+private:
+    QByteArray m_path;
+    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_opened{false};
+    std::thread m_thread;
 };
 
 TEST_F(ContainerTest, RoundTripsThroughBothFormats)
@@ -169,8 +236,12 @@ TEST_F(ContainerTest, CurrentHeaderRecordsNamePasswordsAndSize)
     EXPECT_EQ(engine.PlainSize(), 4u);
     char list[16];
     std::memset(list, 'x', sizeof list);
-    ASSERT_EQ(engine.GetPasswordList(container, list), ENCRYPT_OK);
+    ASSERT_EQ(engine.GetPasswordList(container, list, listSize), ENCRYPT_OK);
     EXPECT_EQ(QByteArray(list, 6), QByteArray("A\0BC\0\0", 6));
+    // A buffer smaller than the list is never written past its end.
+    std::memset(list, 'x', sizeof list);
+    EXPECT_EQ(engine.GetPasswordList(container, list, 3), ENCRYPT_DESTINATION_ERROR);
+    EXPECT_EQ(QByteArray(list + 3, 4), QByteArray("xxxx"));
 
     // No password: two zero bytes, list size 2.
     const QString open = Write(QStringLiteral("open.ini"), "y");
@@ -179,7 +250,7 @@ TEST_F(ContainerTest, CurrentHeaderRecordsNamePasswordsAndSize)
     EXPECT_EQ(count, 0);
     EXPECT_EQ(listSize, 2);
     std::memset(list, 'x', sizeof list);
-    ASSERT_EQ(engine.GetPasswordList(PathOf(QStringLiteral("open.cfg")), list), ENCRYPT_OK);
+    ASSERT_EQ(engine.GetPasswordList(PathOf(QStringLiteral("open.cfg")), list, listSize), ENCRYPT_OK);
     EXPECT_EQ(QByteArray(list, 2), QByteArray("\0\0", 2));
 
     // A null path or a file that cannot be opened answers true, outputs untouched.
@@ -189,7 +260,7 @@ TEST_F(ContainerTest, CurrentHeaderRecordsNamePasswordsAndSize)
     EXPECT_TRUE(engine.QueryFile(PathOf(QStringLiteral("missing")), &count, &listSize));
     EXPECT_EQ(count, 77);
     EXPECT_EQ(listSize, 77);
-    EXPECT_EQ(engine.GetPasswordList(PathOf(QStringLiteral("missing")), list), ENCRYPT_SOURCE_ERROR);
+    EXPECT_EQ(engine.GetPasswordList(PathOf(QStringLiteral("missing")), list, int(sizeof list)), ENCRYPT_SOURCE_ERROR);
 }
 
 TEST_F(ContainerTest, PasswordCheckBeforeAnythingIsWritten)
@@ -213,18 +284,19 @@ TEST_F(ContainerTest, PasswordCheckBeforeAnythingIsWritten)
     }
 }
 
-TEST_F(ContainerTest, ContainerWithoutPasswordOpensWithAnyPasswordButOnlyNoneDeciphers)
+// A given password must not turn the default key into garbage output.
+TEST_F(ContainerTest, ContainerWithoutPasswordDeciphersWithTheDefaultKeyWhateverIsGiven)
 {
     const QByteArray plain = RandomBytes(300, 8);
     const QString source = Write(QStringLiteral("p.ini"), plain);
     C_EncryptNewPC1 engine;
     ASSERT_EQ(engine.EncryptFile(source, PathOf(QStringLiteral("c.cfg")), nullptr, nullptr), ENCRYPT_OK);
-    QString destination = PathOf(QStringLiteral("with.ini"));
-    ASSERT_EQ(engine.DecryptFile(PathOf(QStringLiteral("c.cfg")), destination, "any", nullptr), ENCRYPT_OK);
-    EXPECT_NE(Read(destination), plain);
-    destination = PathOf(QStringLiteral("without.ini"));
-    ASSERT_EQ(engine.DecryptFile(PathOf(QStringLiteral("c.cfg")), destination, nullptr, nullptr), ENCRYPT_OK);
-    EXPECT_EQ(Read(destination), plain);
+    for (const char* given : {static_cast<const char*>(nullptr), "", "any"}) {
+        SCOPED_TRACE(given ? given : "(null)");
+        QString destination = PathOf(QStringLiteral("out.ini"));
+        ASSERT_EQ(engine.DecryptFile(PathOf(QStringLiteral("c.cfg")), destination, given, nullptr), ENCRYPT_OK);
+        EXPECT_EQ(Read(destination), plain);
+    }
 }
 
 TEST_F(ContainerTest, ForeignEmptyAndTruncatedFilesAreNotContainers)
@@ -250,7 +322,7 @@ TEST_F(ContainerTest, ForeignEmptyAndTruncatedFilesAreNotContainers)
         QString destination = PathOf(QStringLiteral("out.ini"));
         EXPECT_EQ(engine.DecryptFile(path, destination, "A", nullptr), ENCRYPT_NOT_CONTAINER);
         char list[64];
-        EXPECT_EQ(engine.GetPasswordList(path, list), ENCRYPT_NOT_CONTAINER);
+        EXPECT_EQ(engine.GetPasswordList(path, list, int(sizeof list)), ENCRYPT_NOT_CONTAINER);
         EXPECT_EQ(engine.AddPassword(path, "A", "Z"), ENCRYPT_NOT_CONTAINER);
         EXPECT_EQ(engine.RemovePassword(path, "A", "BC"), ENCRYPT_NOT_CONTAINER);
         EXPECT_EQ(Entries(), before);
@@ -365,15 +437,39 @@ TEST_F(ContainerTest, OlderFilesAreHandedOverOnlyForTheLowerCaseWifExtension)
     for (const char* name : {"x.wif", "x.WIF", "x.dat"})
         ASSERT_EQ(older.EncryptFile(source, PathOf(QString::fromLatin1(name)), "pw", nullptr), ENCRYPT_OK);
 
+    // A file beside the source that the older engine alone would overwrite.
+    const QString beside = Write(QStringLiteral("x.wmd"), "keep me");
+    const QString wif = PathOf(QStringLiteral("x.wif"));
     C_EncryptNewPC1 engine;
     quint16 count = 0;
-    EXPECT_TRUE(engine.QueryFile(PathOf(QStringLiteral("x.wif")), &count, nullptr));
+    EXPECT_TRUE(engine.QueryFile(wif, &count, nullptr));
     EXPECT_EQ(count, 1);
     QString destination = PathOf(QStringLiteral("wanted.ini"));
-    ASSERT_EQ(engine.DecryptFile(PathOf(QStringLiteral("x.wif")), destination, "pw", nullptr), ENCRYPT_OK);
-    EXPECT_EQ(destination, PathOf(QStringLiteral("x.wmd")));
+    ASSERT_EQ(engine.DecryptFile(wif, destination, "pw", nullptr), ENCRYPT_OK);
+    EXPECT_EQ(destination, PathOf(QStringLiteral("wanted.ini")));
     EXPECT_EQ(engine.Path(), destination);
     EXPECT_EQ(Read(destination), plain);
+    EXPECT_EQ(Read(beside), QByteArray("keep me"));
+
+    // Every other operation takes the same way and keeps the older format.
+    char list[16];
+    ASSERT_EQ(engine.GetPasswordList(wif, list, int(sizeof list)), ENCRYPT_OK);
+    EXPECT_EQ(QByteArray(list, 4), QByteArray("pw\0\0", 4));
+    ASSERT_EQ(engine.AddPassword(wif, "pw", "second"), ENCRYPT_OK);
+    C_EncryptPC1 olderReader;
+    ASSERT_TRUE(olderReader.QueryFile(wif, &count, nullptr));
+    EXPECT_EQ(olderReader.Passwords(), (QList<QByteArray>{"pw", "second"}));
+    EXPECT_FALSE(Read(wif).startsWith("WENC"));
+    ASSERT_EQ(engine.RemovePassword(wif, "pw", "second"), ENCRYPT_OK);
+    ASSERT_TRUE(engine.QueryFile(wif, &count, nullptr));
+    EXPECT_EQ(count, 1);
+    // Without a file name in the wanted path, the older engine's name in the wanted folder.
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir(QStringLiteral("t")));
+    destination = PathOf(QStringLiteral("t/"));
+    ASSERT_EQ(engine.DecryptFile(wif, destination, "pw", nullptr), ENCRYPT_OK);
+    EXPECT_EQ(destination, PathOf(QStringLiteral("t/x.wmd")));
+    EXPECT_EQ(Read(destination), plain);
+    EXPECT_EQ(Read(beside), QByteArray("keep me"));
 
     for (const char* name : {"x.WIF", "x.dat"}) {
         SCOPED_TRACE(name);
@@ -513,6 +609,177 @@ TEST_F(ContainerTest, FailedWritesLeaveNoPartialOutputAndKeepExistingFiles)
     EXPECT_EQ(Entries(), before);
     EXPECT_EQ(Read(old), QByteArray("previous contents"));
     EXPECT_EQ(Read(container), sealed);
+}
+
+TEST_F(ContainerTest, NamesFromTheContainerNeverReplaceFilesAndMustBePlainNames)
+{
+    const QByteArray plain = "x=1\n";
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir(QStringLiteral("victim")));
+    const QString victim = PathOf(QStringLiteral("victim/"));
+    const struct {
+        const char* what;
+        QString stored;
+    } refused[] = {
+        {"hidden name", QStringLiteral(".bashrc")},
+        {"option-like name", QStringLiteral("-rf")},
+        {"line feed", QStringLiteral("a\nb.ini")},
+        {"escape character", QStringLiteral("a\x1b[2J.ini")},
+        {"delete character", QStringLiteral("a\x7f.ini")},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.what);
+        const QString container = ContainerNamed(c.stored, plain);
+        QString destination = victim;
+        C_EncryptNewPC1 engine;
+        EXPECT_EQ(engine.DecryptFile(container, destination, nullptr, nullptr), ENCRYPT_DESTINATION_ERROR);
+        EXPECT_TRUE(QDir(PathOf(QStringLiteral("victim"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::System
+                                                                     | QDir::NoDotAndDotDot).isEmpty());
+        // A file name the caller gives is used whatever the stored name is.
+        destination = PathOf(QStringLiteral("victim/mine.ini"));
+        ASSERT_EQ(engine.DecryptFile(container, destination, nullptr, nullptr), ENCRYPT_OK);
+        EXPECT_EQ(Read(destination), plain);
+        QFile::remove(destination);
+    }
+
+    // An existing file is replaced only when the caller named it or allowed it.
+    const QString container = ContainerNamed(QStringLiteral("profile.ini"), plain);
+    const QString existing = Write(QStringLiteral("victim/profile.ini"), "the user's own");
+    for (const QString& wanted : {victim, PathOf(QStringLiteral("victim/profile"))}) {
+        SCOPED_TRACE(wanted.toStdString());
+        QString destination = wanted;
+        C_EncryptNewPC1 engine;
+        EXPECT_EQ(engine.DecryptFile(container, destination, nullptr, nullptr), ENCRYPT_DESTINATION_ERROR);
+        EXPECT_EQ(Read(existing), QByteArray("the user's own"));
+        EXPECT_EQ(QDir(PathOf(QStringLiteral("victim"))).entryList(QDir::Files | QDir::Hidden),
+                  QStringList{QStringLiteral("profile.ini")});
+    }
+    QString destination = victim;
+    C_EncryptNewPC1 allowing;
+    allowing.AllowReplacingNamedOutput(true);
+    ASSERT_EQ(allowing.DecryptFile(container, destination, nullptr, nullptr), ENCRYPT_OK);
+    EXPECT_EQ(destination, existing);
+    EXPECT_EQ(Read(existing), plain);
+    Write(QStringLiteral("victim/profile.ini"), "again");
+    destination = existing;
+    ASSERT_EQ(C_EncryptNewPC1().DecryptFile(container, destination, nullptr, nullptr), ENCRYPT_OK);
+    EXPECT_EQ(Read(existing), plain);
+}
+
+TEST_F(ContainerTest, TargetsThatAreNotRegularFilesAreRefusedAndLinksWrittenThrough)
+{
+    const QByteArray plain = RandomBytes(400, 16);
+    const QString source = Write(QStringLiteral("p.ini"), plain);
+    const QString fifo = PathOf(QStringLiteral("fifo"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0666), 0);
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir(QStringLiteral("folder")));
+    C_EncryptNewPC1 engine;
+    const QString container = PathOf(QStringLiteral("c.cfg"));
+    ASSERT_EQ(engine.EncryptFile(source, container, "pw", nullptr), ENCRYPT_OK);
+
+    {
+        C_FifoWatch watch(fifo);
+        EXPECT_EQ(engine.EncryptFile(source, fifo, "pw", nullptr), ENCRYPT_DESTINATION_ERROR);
+        QString destination = fifo;
+        EXPECT_EQ(engine.DecryptFile(container, destination, "pw", nullptr), ENCRYPT_DESTINATION_ERROR);
+        EXPECT_FALSE(watch.Opened());
+    }
+    EXPECT_EQ(engine.EncryptFile(source, PathOf(QStringLiteral("folder")), "pw", nullptr), ENCRYPT_DESTINATION_ERROR);
+    EXPECT_TRUE(S_ISFIFO(ModeOf(fifo)));
+    EXPECT_TRUE(QFileInfo(PathOf(QStringLiteral("folder"))).isDir());
+    // No name is made up beside a target that is not a file ("fifo" + ".ini").
+    EXPECT_EQ(Entries(), (QStringList{QStringLiteral("c.cfg"), QStringLiteral("p.ini")}));
+
+    // A read-only file is not replaced, even by a caller that could.
+    const QString locked = Write(QStringLiteral("locked.cfg"), "locked");
+    ASSERT_TRUE(QFile::setPermissions(locked, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    EXPECT_EQ(engine.EncryptFile(source, locked, "pw", nullptr), ENCRYPT_DESTINATION_ERROR);
+    QString destination = locked;
+    EXPECT_EQ(engine.DecryptFile(container, destination, "pw", nullptr), ENCRYPT_DESTINATION_ERROR);
+    EXPECT_EQ(Read(locked), QByteArray("locked"));
+    QFile::copy(container, PathOf(QStringLiteral("locked2.cfg")));
+    ASSERT_TRUE(QFile::setPermissions(PathOf(QStringLiteral("locked2.cfg")), QFile::ReadOwner));
+    EXPECT_EQ(engine.AddPassword(PathOf(QStringLiteral("locked2.cfg")), "pw", "more"), ENCRYPT_TEMP_FILE_ERROR);
+
+    // A link is written through: it stays a link and its target changes.
+    const QString link = PathOf(QStringLiteral("link.cfg"));
+    ASSERT_TRUE(QFile::link(container, link));
+    ASSERT_EQ(engine.AddPassword(link, "pw", "second"), ENCRYPT_OK);
+    EXPECT_TRUE(S_ISLNK(ModeOf(link)));
+    quint16 count = 0;
+    ASSERT_TRUE(C_EncryptNewPC1().QueryFile(container, &count, nullptr));
+    EXPECT_EQ(count, 2);
+    ASSERT_EQ(engine.EncryptFile(source, link, nullptr, nullptr), ENCRYPT_OK);
+    EXPECT_TRUE(S_ISLNK(ModeOf(link)));
+    ASSERT_TRUE(C_EncryptNewPC1().QueryFile(container, &count, nullptr));
+    EXPECT_EQ(count, 0);
+}
+
+TEST_F(ContainerTest, NewFilesFollowTheUmaskAndExistingFilesKeepTheirMode)
+{
+    const QString source = Write(QStringLiteral("p.ini"), "secret plain text");
+    const mode_t permissionBits = 07777;
+    const struct {
+        mode_t umask;
+        mode_t container;
+        mode_t plain;
+    } cases[] = {{022, 0644, 0600}, {077, 0600, 0600}, {027, 0640, 0600}, {0277, 0400, 0400}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::oct << c.umask);
+        QFile::remove(PathOf(QStringLiteral("c.cfg")));
+        QFile::remove(PathOf(QStringLiteral("out.ini")));
+        C_Umask mask(c.umask);
+        C_EncryptNewPC1 engine;
+        ASSERT_EQ(engine.EncryptFile(source, PathOf(QStringLiteral("c.cfg")), nullptr, nullptr), ENCRYPT_OK);
+        EXPECT_EQ(ModeOf(PathOf(QStringLiteral("c.cfg"))) & permissionBits, c.container);
+        QString destination = PathOf(QStringLiteral("out.ini"));
+        ASSERT_EQ(engine.DecryptFile(PathOf(QStringLiteral("c.cfg")), destination, nullptr, nullptr), ENCRYPT_OK);
+        EXPECT_EQ(ModeOf(destination) & permissionBits, c.plain);
+    }
+    C_Umask mask(022);
+    const QString existing = Write(QStringLiteral("shared.cfg"), "old");
+    ASSERT_EQ(::chmod(QFile::encodeName(existing).constData(), 0660), 0);
+    ASSERT_EQ(C_EncryptNewPC1().EncryptFile(source, existing, nullptr, nullptr), ENCRYPT_OK);
+    EXPECT_EQ(ModeOf(existing) & permissionBits, mode_t(0660));
+}
+
+TEST_F(ContainerTest, PipesAndDevicesAreNeverReadAsInput)
+{
+    const QString fifo = PathOf(QStringLiteral("in.wif"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    C_FifoWatch watch(fifo);
+    C_EncryptNewPC1 engine;
+    EXPECT_EQ(engine.EncryptFile(fifo, PathOf(QStringLiteral("c.cfg")), nullptr, nullptr), ENCRYPT_SOURCE_ERROR);
+    QString destination = PathOf(QStringLiteral("out.ini"));
+    EXPECT_EQ(engine.DecryptFile(fifo, destination, nullptr, nullptr), ENCRYPT_SOURCE_ERROR);
+    quint16 count = 7;
+    EXPECT_TRUE(engine.QueryFile(fifo, &count, nullptr));
+    EXPECT_EQ(count, 7);
+    char list[8];
+    EXPECT_EQ(engine.GetPasswordList(fifo, list, int(sizeof list)), ENCRYPT_SOURCE_ERROR);
+    EXPECT_EQ(engine.AddPassword(fifo, nullptr, "n"), ENCRYPT_SOURCE_ERROR);
+    EXPECT_EQ(engine.RemovePassword(fifo, nullptr, "n"), ENCRYPT_SOURCE_ERROR);
+    EXPECT_FALSE(watch.Opened());
+    EXPECT_TRUE(Entries().isEmpty()) << Entries().join(' ').toStdString();
+}
+
+// The file system allows 255 bytes a name; the temporary name must fit too.
+TEST_F(ContainerTest, NamesUpToTheFileSystemLimitCanBeWritten)
+{
+    const QByteArray plain = RandomBytes(100, 17);
+    const QString source = Write(QStringLiteral("p.ini"), plain);
+    for (const QString& name : {QString(255, QLatin1Char('c')), QString(250, QLatin1Char('d')) + ".cfg",
+                                QString(127, QChar(0x00E9)) + "x"}) {
+        SCOPED_TRACE(name.size());
+        ASSERT_LE(QFile::encodeName(name).size(), 255);
+        const QString path = PathOf(name);
+        C_EncryptNewPC1 engine;
+        ASSERT_EQ(engine.EncryptFile(source, path, "pw", nullptr), ENCRYPT_OK);
+        ASSERT_EQ(engine.AddPassword(path, "pw", "two"), ENCRYPT_OK);
+        QDir().mkpath(PathOf(QStringLiteral("out")));
+        QString destination = PathOf(QStringLiteral("out/")) + QString(251, QLatin1Char('o')) + ".ini";
+        ASSERT_EQ(engine.DecryptFile(path, destination, "two", nullptr), ENCRYPT_OK);
+        EXPECT_EQ(Read(destination), plain);
+    }
 }
 
 } // namespace
