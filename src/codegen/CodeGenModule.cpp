@@ -10,23 +10,48 @@
 #include <kainjow/mustache.hpp>
 
 #include <algorithm>
-#include <regex>
 
 namespace mustache = kainjow::mustache;
 
 namespace {
 
+// Far beyond any real form (a few KB, sections two deep); checked before
+// parsing, since the parser's memory grows with the square of the nesting.
+constexpr std::size_t kMaxTemplateBytes = 1024 * 1024;
+constexpr int kMaxSectionNesting = 64;
+// A name quoted in an error is cut to this many bytes.
+constexpr std::size_t kMaxQuotedName = 64;
+
+// Cuts the quoted part of a parser message ("Unclosed section \"X\"") so a
+// hostile name cannot flood the error text; never inside a UTF-8 sequence.
+std::string ShortenQuoted(const std::string& strText)
+{
+    const auto nOpen = strText.find('"');
+    const auto nClose = strText.rfind('"');
+    if (nOpen == std::string::npos || nClose <= nOpen || nClose - nOpen - 1 <= kMaxQuotedName)
+        return strText;
+    std::size_t nCut = nOpen + 1 + kMaxQuotedName;
+    while (nCut > nOpen + 1 && (static_cast<unsigned char>(strText[nCut]) & 0xC0) == 0x80)
+        --nCut;
+    return strText.substr(0, nCut) + "..." + strText.substr(nClose);
+}
+
 // The parser reports byte offsets ("Unclosed section \"X\" at 42"); authors
-// need lines.
+// need lines. The suffix is taken apart by hand: a regular expression over a
+// long message runs out of stack.
 QString DescribeSyntaxError(const std::string& strMessage, const std::string& strTemplate)
 {
-    static const std::regex reOffset("^(.*) at ([0-9]+)$");
-    std::smatch match;
-    if (!std::regex_match(strMessage, match, reOffset))
-        return QString::fromStdString(strMessage);
-    const auto nOffset = static_cast<std::size_t>(std::stoull(match[2].str()));
+    static const std::string kAt = " at ";
+    const auto nAt = strMessage.rfind(kAt);
+    const auto nDigits = nAt == std::string::npos ? strMessage.size() : nAt + kAt.size();
+    const bool bOffset = nDigits < strMessage.size() && nDigits + 20 > strMessage.size()
+                         && std::all_of(strMessage.begin() + static_cast<std::ptrdiff_t>(nDigits), strMessage.end(),
+                                        [](char ch) { return ch >= '0' && ch <= '9'; });
+    if (!bOffset)
+        return QString::fromStdString(ShortenQuoted(strMessage));
+    const auto nOffset = static_cast<std::size_t>(std::stoull(strMessage.substr(nDigits)));
     return QStringLiteral("%1 at line %2")
-        .arg(QString::fromStdString(match[1].str()))
+        .arg(QString::fromStdString(ShortenQuoted(strMessage.substr(0, nAt))))
         .arg(LineOfOffset(strTemplate, nOffset));
 }
 
@@ -102,15 +127,34 @@ const char16_t* C_CodeGenModule::GetErrorText()
 
 bool C_CodeGenModule::RenderToText(const std::string& strTemplate, std::string& strOutput)
 {
+    if (strTemplate.size() > kMaxTemplateBytes)
+        return Fail(QStringLiteral("the template is larger than %1 bytes").arg(kMaxTemplateBytes));
     if (!IsUtf8(strTemplate))
         return Fail(QStringLiteral("the template is not UTF-8 text"));
-    mustache::mustache tmpl(strTemplate);
-    if (!tmpl.is_valid())
-        return Fail(QStringLiteral("syntax error: %1").arg(DescribeSyntaxError(tmpl.error_message(), strTemplate)));
+    const std::vector<TemplateTagSpan> spans = ScanTemplateSpans(strTemplate);
+    const SectionNesting nesting = DeepestSectionNesting(spans);
+    if (nesting.nDepth > kMaxSectionNesting)
+        return Fail(QStringLiteral("sections nested deeper than %1 levels (line %2)")
+                        .arg(kMaxSectionNesting)
+                        .arg(nesting.nLine));
+    {
+        // Errors are reported against the template as written.
+        mustache::mustache check(strTemplate);
+        if (!check.is_valid())
+            return Fail(
+                QStringLiteral("syntax error: %1").arg(DescribeSyntaxError(check.error_message(), strTemplate)));
+    }
     // The renderer shows a name it cannot resolve as nothing; a form with a
     // silently empty field must not leave here.
     if (!CheckNames(strTemplate))
         return false;
+
+    // The renderer keeps the line break of a hidden section's standalone
+    // lines; cut those lines down to their tags first, so that they vanish
+    // as the template guide says.
+    mustache::mustache tmpl(WithoutStandaloneTagLines(strTemplate, spans));
+    if (!tmpl.is_valid())
+        return Fail(QStringLiteral("syntax error: %1").arg(QString::fromStdString(ShortenQuoted(tmpl.error_message()))));
 
     mustache::data root(mustache::data::type::object);
     for (const auto& [strName, pTable] : m_named) {

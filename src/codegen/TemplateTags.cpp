@@ -27,6 +27,22 @@ void ApplyDelimiterTag(const std::string& strContents, std::string& strBegin, st
     strEnd = strInner.substr(nSecond);
 }
 
+bool IsSigil(char ch)
+{
+    return ch == '#' || ch == '^' || ch == '/' || ch == '!' || ch == '=' || ch == '>' || ch == '&';
+}
+
+// Tags that render nothing in place and so may stand alone on a line.
+bool IsStandaloneKind(char chSigil)
+{
+    return chSigil == '#' || chSigil == '^' || chSigil == '/' || chSigil == '!' || chSigil == '=';
+}
+
+bool IsBlank(char ch)
+{
+    return ch == ' ' || ch == '\t';
+}
+
 } // namespace
 
 int LineOfOffset(const std::string& strText, std::size_t nPos)
@@ -35,9 +51,9 @@ int LineOfOffset(const std::string& strText, std::size_t nPos)
     return 1 + static_cast<int>(std::count(strText.begin(), strText.begin() + static_cast<std::ptrdiff_t>(nPos), '\n'));
 }
 
-std::vector<TemplateTag> ScanTemplateTags(const std::string& strText)
+std::vector<TemplateTagSpan> ScanTemplateSpans(const std::string& strText)
 {
-    std::vector<TemplateTag> tags;
+    std::vector<TemplateTagSpan> spans;
     std::string strBegin = kBraceBegin;
     std::string strEnd = kBraceEnd;
     std::size_t nPos = 0;
@@ -64,33 +80,100 @@ std::vector<TemplateTag> ScanTemplateTags(const std::string& strText)
             break;
         nPos = nClose + strClose.size();
 
-        const std::string strContents = kainjow::mustache::trim(strText.substr(nContents, nClose - nContents));
-        TemplateTag tag;
-        tag.nLine = nLine;
+        TemplateTagSpan span;
+        span.nBegin = nStart;
+        span.nEnd = nPos;
+        span.nLine = nLine;
+        std::string strContents = kainjow::mustache::trim(strText.substr(nContents, nClose - nContents));
         if (bTriple) {
-            tag.name = strContents;
-            tags.push_back(tag);
-            continue;
+            span.chSigil = '{';
+        } else if (!strContents.empty() && IsSigil(strContents[0])) {
+            span.chSigil = strContents[0];
+            if (span.chSigil == '=')
+                ApplyDelimiterTag(strContents, strBegin, strEnd);
+            strContents = kainjow::mustache::trim(strContents.substr(1));
         }
-        const char chSigil = strContents.empty() ? '\0' : strContents[0];
-        switch (chSigil) {
+        span.contents = std::move(strContents);
+        spans.push_back(std::move(span));
+    }
+    return spans;
+}
+
+std::vector<TemplateTag> ScanTemplateTags(const std::string& strText)
+{
+    std::vector<TemplateTag> tags;
+    for (const TemplateTagSpan& span : ScanTemplateSpans(strText)) {
+        TemplateTag tag;
+        tag.nLine = span.nLine;
+        tag.name = span.contents;
+        switch (span.chSigil) {
         case '=':
-            ApplyDelimiterTag(strContents, strBegin, strEnd);
-            continue;
         case '!':
         case '/':
             continue;
         case '#': tag.kind = TemplateTag::Section; break;
         case '^': tag.kind = TemplateTag::InvertedSection; break;
         case '>': tag.kind = TemplateTag::Partial; break;
-        case '&': break;
-        default:
-            tag.name = strContents;
-            tags.push_back(tag);
-            continue;
+        default: break;
         }
-        tag.name = kainjow::mustache::trim(strContents.substr(1));
-        tags.push_back(tag);
+        tags.push_back(std::move(tag));
     }
     return tags;
+}
+
+SectionNesting DeepestSectionNesting(const std::vector<TemplateTagSpan>& spans)
+{
+    SectionNesting deepest;
+    int nDepth = 0;
+    for (const TemplateTagSpan& span : spans) {
+        if (span.chSigil == '#' || span.chSigil == '^') {
+            if (++nDepth > deepest.nDepth)
+                deepest = {nDepth, span.nLine};
+        } else if (span.chSigil == '/' && nDepth > 0) {
+            --nDepth;
+        }
+    }
+    return deepest;
+}
+
+std::string WithoutStandaloneTagLines(const std::string& strText, const std::vector<TemplateTagSpan>& spans)
+{
+    std::string strOut;
+    strOut.reserve(strText.size());
+    auto span = spans.begin();
+    std::size_t nLineStart = 0;
+    while (nLineStart < strText.size()) {
+        const std::size_t nFeed = strText.find('\n', nLineStart);
+        const std::size_t nNext = nFeed == std::string::npos ? strText.size() : nFeed + 1;
+        std::size_t nContentEnd = nFeed == std::string::npos ? strText.size() : nFeed;
+        if (nContentEnd > nLineStart && strText[nContentEnd - 1] == '\r')
+            --nContentEnd;
+
+        while (span != spans.end() && span->nBegin < nLineStart)
+            ++span;
+        // The line qualifies when its tags lie wholly on it, are all of a kind
+        // that renders nothing, and only blanks lie between them.
+        std::string strTags;
+        bool bStandalone = false;
+        std::size_t nPos = nLineStart;
+        for (auto it = span; it != spans.end() && it->nBegin < nContentEnd; ++it) {
+            if (it->nEnd > nContentEnd || !IsStandaloneKind(it->chSigil)
+                || !std::all_of(strText.begin() + static_cast<std::ptrdiff_t>(nPos),
+                                strText.begin() + static_cast<std::ptrdiff_t>(it->nBegin), IsBlank)) {
+                bStandalone = false;
+                break;
+            }
+            strTags.append(strText, it->nBegin, it->nEnd - it->nBegin);
+            nPos = it->nEnd;
+            bStandalone = true;
+        }
+        if (bStandalone
+            && std::all_of(strText.begin() + static_cast<std::ptrdiff_t>(nPos),
+                           strText.begin() + static_cast<std::ptrdiff_t>(nContentEnd), IsBlank))
+            strOut += strTags;
+        else
+            strOut.append(strText, nLineStart, nNext - nLineStart);
+        nLineStart = nNext;
+    }
+    return strOut;
 }

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -14,10 +15,39 @@ struct TemplateTag
     int nLine = 1;    // 1-based line of the tag's opening delimiter
 };
 
+// Every tag of a template as the scanner finds it, delimiter changes included.
+struct TemplateTagSpan
+{
+    std::size_t nBegin = 0; // offset of the opening delimiter
+    std::size_t nEnd = 0;   // offset just past the closing delimiter
+    // '#', '^', '/', '!', '=', '>', '&'; '{' for {{{name}}}; '\0' for a plain value.
+    char chSigil = '\0';
+    std::string contents;   // trimmed, without the sigil
+    int nLine = 1;
+};
+
+// The tags in the order they appear, following delimiter changes
+// ({{=<% %>=}}) the way the renderer does. Scanning stops at a tag that is
+// never closed.
+std::vector<TemplateTagSpan> ScanTemplateSpans(const std::string& strText);
+
 // Lists the named tags of a template in the order they appear (section ends
-// and comments left out), following delimiter changes ({{=<% %>=}}) the way
-// the renderer does. The template must already have parsed without error.
+// and comments left out). The template must already have parsed without error.
 std::vector<TemplateTag> ScanTemplateTags(const std::string& strText);
+
+// The deepest nesting of sections (opened with # or ^, closed with /), and
+// the line where it is first reached.
+struct SectionNesting
+{
+    int nDepth = 0;
+    int nLine = 1;
+};
+SectionNesting DeepestSectionNesting(const std::vector<TemplateTagSpan>& spans);
+
+// The template with every line that holds nothing but blanks and section,
+// comment or delimiter tags cut down to those tags, so that the line and its
+// line break vanish whether a section is shown or not.
+std::string WithoutStandaloneTagLines(const std::string& strText, const std::vector<TemplateTagSpan>& spans);
 
 // 1-based line of byte offset nPos in strText.
 int LineOfOffset(const std::string& strText, std::size_t nPos);

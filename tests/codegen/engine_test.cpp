@@ -199,4 +199,71 @@ TEST_F(CodeGenEngine, ErrorTextIsClearedBySuccess)
     EXPECT_EQ(ReadAll(Path("out.frm")), QByteArray());
 }
 
+// The guide: a line that holds nothing but section tags is left out with its
+// line break, whether the section is shown or not.
+TEST_F(CodeGenEngine, StandaloneSectionLinesVanishWhetherShownOrHidden)
+{
+    const struct {
+        const char* what;
+        QByteArray text;
+        QByteArray expected;
+    } cases[] = {
+        {"hidden section", "a\r\n{{#ChipConfig.Empty}}\r\nX\r\n{{/ChipConfig.Empty}}\r\nb",
+         "a\r\nb"},
+        {"hidden inverted section", "a\r\n{{^ChipConfig.PartNo}}\r\nX\r\n{{/ChipConfig.PartNo}}\r\nb",
+         "a\r\nb"},
+        {"shown inverted section", "a\r\n  {{^ChipConfig.Empty}}\r\nX\r\n\t{{/ChipConfig.Empty}}\r\nb",
+         "a\r\nX\r\nb"},
+        {"hidden sections in a row, LF ends",
+         "a\n{{#ChipConfig.Empty}}\nX\n{{/ChipConfig.Empty}}\n{{^ChipConfig.PartNo}}\nY\n{{/ChipConfig.PartNo}}\nb",
+         "a\nb"},
+        {"hidden section at the start", "{{#ChipConfig.Empty}}\r\nX\r\n{{/ChipConfig.Empty}}\r\nb", "b"},
+        {"hidden section at the end", "a\r\n{{#ChipConfig.Empty}}\r\nX\r\n{{/ChipConfig.Empty}}", "a\r\n"},
+        {"inline hidden section keeps its line", "a {{#ChipConfig.Empty}}X{{/ChipConfig.Empty}}\r\nb",
+         "a \r\nb"},
+        {"hidden section nested in a shown one",
+         "{{#ChipConfig.PartNo}}\r\nP\r\n{{#ChipConfig.Empty}}\r\nX\r\n{{/ChipConfig.Empty}}\r\nQ\r\n"
+         "{{/ChipConfig.PartNo}}\r\nb",
+         "P\r\nQ\r\nb"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NE(Render(c.text, Path("out.frm")), 0) << ErrorOf(m_engine.get()).toStdString();
+        EXPECT_EQ(ReadAll(Path("out.frm")), c.expected);
+    }
+}
+
+// Hostile templates: a huge name in a syntax error, deep nesting and sheer
+// size fail with a clear error instead of taking the caller down.
+TEST_F(CodeGenEngine, HostileTemplatesFailCleanly)
+{
+    const struct {
+        const char* what;
+        QByteArray text;
+        QString expected;
+    } cases[] = {
+        {"long unclosed section name", "{{#" + QByteArray(30000, 'A') + "}}", "syntax error: Unclosed section"},
+        {"long unopened section name", "{{/" + QByteArray(50000, 'B') + "}}", "syntax error: Unopened section"},
+        {"deep nesting", QByteArray("{{#ChipConfig.PartNo}}").repeated(10000)
+                             + QByteArray("{{/ChipConfig.PartNo}}").repeated(10000),
+         "sections nested deeper than"},
+        {"too large", QByteArray(1024 * 1024 + 1, 'x'), "larger than"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(Render(c.text, Path("out.frm")), 0);
+        const QString error = ErrorOf(m_engine.get());
+        EXPECT_TRUE(error.contains(c.expected)) << error.left(300).toStdString();
+        // A quoted name is shortened; the error stays readable.
+        EXPECT_LT(error.size(), 300) << error.left(300).toStdString();
+        EXPECT_TRUE(Entries().isEmpty());
+    }
+    // At the limits a template still renders.
+    const QByteArray nested = QByteArray("{{#ChipConfig.PartNo}}").repeated(64) + "x"
+                            + QByteArray("{{/ChipConfig.PartNo}}").repeated(64);
+    ASSERT_NE(Render(nested, Path("out.frm")), 0) << ErrorOf(m_engine.get()).toStdString();
+    EXPECT_EQ(ReadAll(Path("out.frm")), QByteArray("x"));
+    ASSERT_NE(Render(QByteArray(1024 * 1024, 'y'), Path("big.frm")), 0) << ErrorOf(m_engine.get()).toStdString();
+}
+
 } // namespace
