@@ -1,0 +1,364 @@
+#include "KestraDeskDlg.h"
+
+#include "ChipItemRegistry.h"
+#include "CustomerName.h"
+#include "FormInfo.h"
+#include "I_GenformWizard.h"
+#include "ItemProperty.h"
+#include "KestraDeskResource.h"
+#include "KestraSettings.h"
+#include "ModuleInfo.h"
+#include "PathHelpers.h"
+#include "PopupMenu.h"
+#include "ReadmeFile.h"
+#include "Services.h"
+#include "Settings.h"
+#include "WizardHandle.h"
+#include "WizardSource.h"
+#include "ZyLog.h"
+
+#include "AboutDlg.h"
+
+#include <QFileInfo>
+
+namespace {
+const char* const kSource = "KestraDeskDlg.cpp";
+const QString kSection = QString::fromLatin1(kKestraSection);
+const QString kLastSelectChip = QStringLiteral("LastSelectChip");
+
+UserSettings Store() { return UserSettings(QString::fromLatin1(kKestraDeskModule)); }
+
+QString ChipPropertyPath() { return JoinPath(ModuleFolder(), {QStringLiteral("ChipProperty.cfg")}); }
+
+// Texts the library assigned may share its static data; a record kept past
+// the library's unload must own every text.
+void OwnTexts(FormInfo& info)
+{
+    for (QString* p : {&info.strApromFile, &info.strLdromFile, &info.strDataFlashFile,
+                       &info.strSpiFlashFile, &info.strPartNo, &info.strCustomerName,
+                       &info.strCustomerCode, &info.strFormFilePath})
+        *p = QString(p->constData(), p->size());
+}
+
+struct SelectorSpec
+{
+    const char* pszName;
+    int nPlaceholder;
+};
+const SelectorSpec kSelectors[CKestraDeskDlg::SelectorCount] = {
+    {"APROM", IDC_APROM_HOLDER},
+    {"LDROM", IDC_LDROM_HOLDER},
+    {"DATAF", IDC_DATAF_HOLDER},
+    {"SPI Flash", IDC_SPIF_HOLDER},
+};
+const char* const kMissingImage[CKestraDeskDlg::SelectorCount] = {
+    "Cannot find APROM file %1",
+    "Cannot find LDROM file %1",
+    "Cannot find Data Flash file %1",
+    "Cannot find SPI Flash file %1",
+};
+}
+
+DialogTemplate CKestraDeskDlg::Template()
+{
+    DialogTemplate t(IDD_KESTRADESK_DIALOG, QStringLiteral("Form File Generator"), 374, 167);
+    t.Static(IDC_LOGO_AREA, QString(), 7, 1, 360, 19);
+    t.Static(IDC_STATIC, QStringLiteral("PartNo:"), 25, 26, 27, 8);
+    t.PushButton(IDC_CHIP, QStringLiteral("Chip"), 53, 23, 110, 14).Group();
+    t.IconButton(IDC_MENU_BUTTON, 166, 23, 16, 14);
+    t.Static(IDC_APROM_HOLDER, QStringLiteral("APROM"), 25, 44, 40, 8);
+    t.Static(IDC_LDROM_HOLDER, QStringLiteral("LDROM"), 25, 70, 40, 8);
+    t.Static(IDC_DATAF_HOLDER, QStringLiteral("DATAF"), 25, 96, 40, 8);
+    t.Static(IDC_SPIF_HOLDER, QStringLiteral("SPI Flash"), 25, 122, 40, 8);
+    t.PushButton(IDCANCEL, QStringLiteral("Cancel"), 71, 146, 80, 14).Group();
+    t.DefPushButton(IDOK, QStringLiteral("Next"), 224, 146, 80, 14);
+    return t;
+}
+
+QString CKestraDeskDlg::CaptionFrom(const QString& strFolder)
+{
+    return KestraTitle(strFolder) + QStringLiteral(" - V") + KestraVersion(strFolder);
+}
+
+CKestraDeskDlg::CKestraDeskDlg(WizardSource& wizards) : Dialog(Template()), m_wizards(wizards)
+{
+    On(UiEvent::Clicked, IDC_CHIP, &CKestraDeskDlg::OnChipButton);
+    On(UiEvent::Clicked, IDC_MENU_BUTTON, &CKestraDeskDlg::OnMenuButton);
+    OnRange(UiEvent::Clicked, ID_CHIP_FIRST, ID_CHIP_LAST, &CKestraDeskDlg::OnChipCommand);
+}
+
+CKestraDeskDlg::~CKestraDeskDlg() = default;
+
+C_PathSelectCtrl* CKestraDeskDlg::SelectorAt(Selector which) const
+{
+    return size_t(which) < m_selectors.size() ? m_selectors[size_t(which)].get() : nullptr;
+}
+
+void CKestraDeskDlg::DoDataExchange(DataExchange* pDX)
+{
+    // The chip button's caption is the current chip.
+    DDX_Text(pDX, IDC_CHIP, m_strCurrentChip);
+}
+
+bool CKestraDeskDlg::OnInitDialog()
+{
+    Dialog::OnInitDialog();
+    CreateLogo();
+    AppendSystemMenuSeparator();
+    AppendSystemMenuItem(IDM_ABOUTBOX, QStringLiteral("&About KestraDesk..."));
+    m_menuButton.Attach(this, IDC_MENU_BUTTON);
+    m_menuButton.SetImage(CZyMFCButton::MenuIcon());
+
+    if (!LoadChipData())
+        return true;  // no chip and no selectors; "Next" then asks for an image
+    SetWindowText(CaptionFrom(ModuleFolder()));
+    ChooseStartChip();
+    m_pChipItem = m_strCurrentChip.isEmpty() ? nullptr : GetChipItem(PartNumber());
+    EnableToolTips();
+    UpdateData(false);
+    CreateSelectors();
+    return true;
+}
+
+void CKestraDeskDlg::CreateLogo()
+{
+    const QString strLogo = JoinPath(ModuleFolder(), {QStringLiteral("CorvaneLogo.png")});
+    if (!QFileInfo::exists(strLogo))
+        return;
+    m_pLogo = std::make_unique<C_ImageWnd>(strLogo);
+    if (!m_pLogo->Create(this, GetDlgItemRect(IDC_LOGO_AREA), IDC_LOGO_WND)) {
+        m_pLogo->Destroy();
+        m_pLogo.reset();
+    }
+}
+
+bool CKestraDeskDlg::LoadChipData()
+{
+    const QString strPath = ChipPropertyPath();
+    C_ItemProperty root(KestraAppConfig(ModuleFolder()), strPath);
+    if (!root.IsValid()) {
+        ZYLOG_AT(ZYLOG_ERROR, kSource, QStringLiteral("Fail to load config files %1").arg(strPath));
+        return false;
+    }
+    FillChipDefaults(m_chipDefaults, &root, GetChipItem);
+    m_chipMenu.Build(&root, GetCustomerName(), GetChipItem);
+    return true;
+}
+
+void CKestraDeskDlg::BuildChipMenu()
+{
+    if (!m_chipMenu.IsEmpty())
+        return;
+    C_ItemProperty root(KestraAppConfig(ModuleFolder()), ChipPropertyPath());
+    m_chipMenu.Build(&root, GetCustomerName(), GetChipItem);
+}
+
+void CKestraDeskDlg::ChooseStartChip()
+{
+    const QString strStored = Store().GetProfileString(kSection, kLastSelectChip);
+    if (!strStored.isEmpty() && !m_chipMenu.FindIgnoringCase(strStored).isEmpty())
+        m_strCurrentChip = strStored;  // shown as the user's store spells it
+    else
+        m_strCurrentChip = m_chipMenu.IsEmpty() ? QString() : m_chipMenu.Entries().front().strName;
+}
+
+QString CKestraDeskDlg::PartNumber() const
+{
+    const QString strListed = m_chipMenu.FindIgnoringCase(m_strCurrentChip);
+    return strListed.isEmpty() ? m_strCurrentChip : strListed;
+}
+
+quint32 CKestraDeskDlg::ChipUInt(const char* pszKey) const
+{
+    return m_pChipItem ? m_pChipItem->GetUInt(QString::fromLatin1(pszKey)) : 0xFFFFFFFFu;
+}
+
+int CKestraDeskDlg::ChipBool(const char* pszKey) const
+{
+    return m_pChipItem ? m_pChipItem->GetBool(QString::fromLatin1(pszKey)) : 0;
+}
+
+void CKestraDeskDlg::CreateSelectors()
+{
+    // Asked each time a selector refreshes, so they follow the chip choice.
+    auto limit = [this](const char* pszKey) {
+        return [this, pszKey] { return qint32(ChipUInt(pszKey)); };
+    };
+    auto has = [this](const char* pszKey) {
+        return [this, pszKey] { return ChipBool(pszKey); };
+    };
+    m_selectors.push_back(std::make_unique<C_PathSelectCtrl>(
+        QString::fromLatin1(kSelectors[Aprom].pszName), nullptr, limit("ApRomSize")));
+    m_selectors.push_back(std::make_unique<C_PathSelectCtrl>(
+        QString::fromLatin1(kSelectors[Ldrom].pszName), has("LDROM"), limit("LdRomSize")));
+    m_selectors.push_back(std::make_unique<C_PathSelectCtrl>(
+        QString::fromLatin1(kSelectors[DataFlash].pszName), has("HasDataFlash"), limit("ApRomSize")));
+    m_selectors.push_back(std::make_unique<C_PathSelectCtrl>(
+        QString::fromLatin1(kSelectors[SpiFlash].pszName), has("HasEmbeddedSPIF"),
+        [this] { return qint32(ChipUInt("EmbeddedSPIFSize") / 8); }));
+
+    for (int i = 0; i < SelectorCount; ++i) {
+        C_PathSelectCtrl& selector = *m_selectors[size_t(i)];
+        selector.Create(this);
+        selector.MoveWindow(GetDlgItemRect(kSelectors[i].nPlaceholder).topLeft());
+        SetDlgItemText(kSelectors[i].nPlaceholder, QString());
+        selector.ShowWindow(true);
+    }
+}
+
+void CKestraDeskDlg::OnChipButton()
+{
+    BuildChipMenu();
+    PopupMenu menu = m_chipMenu.ButtonMenu(m_strCurrentChip, GetChipItem);
+    if (int nID = TrackPopupMenuUnder(menu, IDC_CHIP))
+        SendCommand(nID);
+}
+
+void CKestraDeskDlg::OnMenuButton()
+{
+    BuildChipMenu();
+    PopupMenu menu = m_chipMenu.CascadeMenu();
+    if (int nID = TrackPopupMenuAt(menu, Services().GetCursorPos()))
+        SendCommand(nID);
+}
+
+void CKestraDeskDlg::OnChipCommand(int nID)
+{
+    const QString strChip = m_chipMenu.NameOf(nID);
+    if (strChip.isEmpty())
+        return;
+    SetDlgItemText(IDC_CHIP, strChip);
+    ChangeChip();
+}
+
+void CKestraDeskDlg::ChangeChip()
+{
+    UpdateData(true);
+    m_pChipItem = m_strCurrentChip.isEmpty() ? nullptr : GetChipItem(PartNumber());
+    for (auto& selector : m_selectors)
+        selector->Refresh(selector->FullPath());
+}
+
+void CKestraDeskDlg::SaveLastSelectChip()
+{
+    Store().WriteProfileString(kSection, kLastSelectChip,
+                               m_strCurrentChip.isNull() ? QStringLiteral("") : m_strCurrentChip);
+}
+
+void CKestraDeskDlg::OnOK()
+{
+    UpdateData(true);
+    const C_PathSelectCtrl* pAprom = SelectorAt(Aprom);
+    const C_PathSelectCtrl* pLdrom = SelectorAt(Ldrom);
+    if (!(pAprom && pAprom->IsTicked()) && !(pLdrom && pLdrom->IsTicked())) {
+        Services().MessageBox(QStringLiteral("You have to select at least one choice(APROM or LDROM)"));
+        return;
+    }
+    SaveLastSelectChip();
+    if (!CheckImageFiles())
+        return;
+    RunWizard();
+}
+
+bool CKestraDeskDlg::CheckImageFiles()
+{
+    for (int i = 0; i < SelectorCount; ++i) {
+        const C_PathSelectCtrl& selector = *m_selectors[size_t(i)];
+        if (selector.IsTicked() && !QFileInfo::exists(selector.FullPath())) {
+            Services().MessageBox(QString::fromLatin1(kMissingImage[i]).arg(selector.FullPath()),
+                                  QString(), MessageIcon::Error);
+            return false;
+        }
+    }
+    return true;
+}
+
+void CKestraDeskDlg::FillRequest(FormInfo& info)
+{
+    const FormInfo& defaults = m_chipDefaults[PartNumber()];
+    info.strPartNo = PartNumber();
+    QString* paths[SelectorCount] = {&info.strApromFile, &info.strLdromFile, &info.strDataFlashFile,
+                                     &info.strSpiFlashFile};
+    for (int i = 0; i < SelectorCount; ++i)
+        if (m_selectors[size_t(i)]->IsTicked())
+            *paths[i] = m_selectors[size_t(i)]->FullPath();
+    std::copy(std::begin(defaults.dwConfig), std::end(defaults.dwConfig), std::begin(info.dwConfig));
+    info.nConfigCount = defaults.nConfigCount;
+    std::copy(std::begin(defaults.dwMap), std::end(defaults.dwMap), std::begin(info.dwMap));
+    info.nMapCount = defaults.nMapCount;
+    info.strCustomerCode = defaults.strCustomerCode;
+    info.strCustomerName = GetCustomerName();
+    info.bShowDialog = 1;
+    info.bReadOnly = 0;
+}
+
+void CKestraDeskDlg::RunWizard()
+{
+    QString strError;
+    std::unique_ptr<WizardHandle> pWizard = m_wizards.Open(&strError);
+    if (!pWizard) {
+        ZYLOG_AT(ZYLOG_ERROR, kSource, strError);
+        Services().MessageBox(strError, QString(), MessageIcon::Error);
+        return;
+    }
+    bool bClose = false;
+    {
+        FormInfo info;
+        FillRequest(info);
+        switch ((*pWizard)->Run(&info)) {
+        case 0:
+            FinishOrder(info.strFormFilePath);
+            bClose = true;
+            break;
+        case 2:
+            OwnTexts(info);
+            m_chipDefaults[info.strPartNo] = info;
+            break;
+        case 3:
+            if (!(*pWizard)->GetErrorText().isEmpty())
+                Services().MessageBox((*pWizard)->GetErrorText());
+            break;
+        default:  // 1: cancelled in the wizard
+            break;
+        }
+    }
+    pWizard.reset();  // the wizard is released, then the library unloaded
+    if (bClose)
+        EndDialog(IDOK);
+}
+
+void CKestraDeskDlg::FinishOrder(const QString& strFormFilePath)
+{
+    QString strReadme;
+    QString strReason;
+    if (!WriteReadme(strFormFilePath, &strReadme, &strReason)) {
+        // The order is complete without it, but the user must know.
+        const QString strText = QStringLiteral("Cannot write the read-me file %1: %2\n"
+                                               "Please send %3 and %4 to Corvane unchanged.")
+                                    .arg(strReadme, strReason, QFileInfo(strFormFilePath).fileName(),
+                                         ArchiveNameFor(strFormFilePath));
+        ZYLOG_AT(ZYLOG_WARNING, kSource, strText);
+        Services().MessageBox(strText, QString(), MessageIcon::Information);
+    }
+    Services().OpenFolder(QFileInfo(strFormFilePath).absolutePath());
+}
+
+void CKestraDeskDlg::OnSysCommand(unsigned nID)
+{
+    if ((nID & 0xFFF0) == unsigned(IDM_ABOUTBOX)) {
+        CAboutDlg about;
+        about.DoModal();
+        return;
+    }
+    Dialog::OnSysCommand(nID);
+}
+
+void CKestraDeskDlg::OnDestroy()
+{
+    SaveLastSelectChip();
+    if (m_pLogo) {
+        m_pLogo->Destroy();
+        m_pLogo.reset();
+    }
+    Dialog::OnDestroy();
+}

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "ChipDefaults.h"
+#include "ChipMenu.h"
+#include "Dialog.h"
+#include "ImageWnd.h"
+#include "PathSelectCtrl.h"
+#include "ZyMFCButton.h"
+
+#include <memory>
+#include <vector>
+
+class I_ItemProperty;
+class WizardSource;
+struct FormInfo;
+
+// The main dialog: the user picks a chip and the firmware images and presses
+// "Next"; the dialog checks the choice, runs the wizard of the library and
+// acts on its result (read-me and folder after a produced form, the handed
+// back configuration kept after "Back", the error text after a failure).
+class CKestraDeskDlg : public Dialog
+{
+public:
+    // The image selectors, in the order of their placeholders.
+    enum Selector { Aprom, Ldrom, DataFlash, SpiFlash, SelectorCount };
+
+    // Each "Next" takes a new wizard from wizards.
+    explicit CKestraDeskDlg(WizardSource& wizards);
+    ~CKestraDeskDlg() override;
+
+    static DialogTemplate Template();
+
+    // "%s - V%s" of "Title" and "Version" of "Kestra.ini" in folder.
+    static QString CaptionFrom(const QString& strFolder);
+
+    const QString& CurrentChip() const { return m_strCurrentChip; }
+    const ChipMenu& Chips() const { return m_chipMenu; }
+    const ChipDefaultTable& ChipDefaults() const { return m_chipDefaults; }
+    // Null before the dialog opened, or when the chip data did not load.
+    C_PathSelectCtrl* SelectorAt(Selector which) const;
+
+protected:
+    bool OnInitDialog() override;
+    void DoDataExchange(DataExchange* pDX) override;
+    void OnOK() override;  // "Next"
+    void OnSysCommand(unsigned nID) override;
+    void OnDestroy() override;
+
+private:
+    void OnChipButton();
+    void OnMenuButton();
+    void OnChipCommand(int nID);
+    void ChangeChip();
+    bool LoadChipData();
+    void ChooseStartChip();
+    void CreateLogo();
+    void CreateSelectors();
+    void BuildChipMenu();
+    void SaveLastSelectChip();
+
+    // The steps of "Next" after the input checks.
+    bool CheckImageFiles();
+    void RunWizard();
+    void FillRequest(FormInfo& info);
+    void FinishOrder(const QString& strFormFilePath);
+
+    // The listed spelling of the current chip, the key of its defaults.
+    QString PartNumber() const;
+    quint32 ChipUInt(const char* pszKey) const;
+    int ChipBool(const char* pszKey) const;
+
+    WizardSource& m_wizards;
+    QString m_strCurrentChip;
+    I_ItemProperty* m_pChipItem = nullptr;  // owned by the chip item registry
+    ChipDefaultTable m_chipDefaults;
+    ChipMenu m_chipMenu;
+    std::vector<std::unique_ptr<C_PathSelectCtrl>> m_selectors;
+    std::unique_ptr<C_ImageWnd> m_pLogo;
+    CZyMFCButton m_menuButton;
+};

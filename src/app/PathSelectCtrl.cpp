@@ -1,0 +1,155 @@
+#include "PathSelectCtrl.h"
+
+#include "KestraDeskResource.h"
+#include "RomImage.h"
+#include "Services.h"
+#include "Settings.h"
+
+#include <QFileInfo>
+
+namespace {
+const QString kSection = QString::fromLatin1(kKestraSection);
+
+QString EnableEntry(const QString& strName) { return strName + QStringLiteral("Enable"); }
+QString LastAccessEntry(const QString& strName) { return strName + QStringLiteral("LastAccess"); }
+UserSettings Store() { return UserSettings(QString::fromLatin1(kKestraDeskModule)); }
+}
+
+const QColor C_PathSelectCtrl::kInfoColor(0, 0, 255);
+const QColor C_PathSelectCtrl::kErrorColor(255, 0, 0);
+
+C_PathSelectCtrl::C_PathSelectCtrl(const QString& strName, Availability isAvailable, SizeLimit sizeLimit)
+    : Dialog(Template()),
+      m_strName(strName),
+      m_isAvailable(std::move(isAvailable)),
+      m_sizeLimit(std::move(sizeLimit))
+{
+    On(UiEvent::Clicked, IDC_SELECT_BROWSER, &C_PathSelectCtrl::OnBrowser);
+    On(UiEvent::Clicked, IDC_SELECT_ENABLE, &C_PathSelectCtrl::OnEnableClicked);
+    On(UiEvent::SetFocus, IDC_SELECT_PATH, &C_PathSelectCtrl::OnPathSetFocus);
+    On(UiEvent::KillFocus, IDC_SELECT_PATH, &C_PathSelectCtrl::OnPathKillFocus);
+}
+
+DialogTemplate C_PathSelectCtrl::Template()
+{
+    DialogTemplate t(IDD_PATH_SELECT, QString(), 327, 23);
+    t.CheckBox(IDC_SELECT_ENABLE, QString(), 3, 0, 55, 10).Group();
+    t.Edit(IDC_SELECT_PATH, 59, 0, 196, 14).Group();
+    t.PushButton(IDC_SELECT_BROWSER, QStringLiteral("Browser"), 265, 0, 50, 14).Group();
+    t.ColorStatic(IDC_SELECT_INFO, QString(), 63, 15, 262, 8);
+    return t;
+}
+
+bool C_PathSelectCtrl::OnInitDialog()
+{
+    // Before the controls are filled, so the check box shows the stored tick.
+    m_bEnable = Store().GetProfileInt(kSection, EnableEntry(m_strName), 0) ? 1 : 0;
+    Dialog::OnInitDialog();
+    SetDlgItemText(IDC_SELECT_ENABLE, QStringLiteral("%1 File:").arg(m_strName));
+    m_info.Attach(this, IDC_SELECT_INFO);
+    EnableToolTips();
+    Refresh(Store().GetProfileString(kSection, LastAccessEntry(m_strName)));
+    return true;
+}
+
+void C_PathSelectCtrl::DoDataExchange(DataExchange* pDX)
+{
+    DDX_Check(pDX, IDC_SELECT_ENABLE, m_bEnable);
+    DDX_Text(pDX, IDC_SELECT_PATH, m_strShownPath);
+}
+
+bool C_PathSelectCtrl::IsTicked() const { return IsDlgButtonChecked(IDC_SELECT_ENABLE) != 0; }
+
+void C_PathSelectCtrl::EnableControls(bool bEnable)
+{
+    for (int nID : {IDC_SELECT_PATH, IDC_SELECT_INFO, IDC_SELECT_BROWSER, IDC_SELECT_ENABLE})
+        EnableDlgItem(nID, bEnable);
+}
+
+void C_PathSelectCtrl::Refresh(const QString& strPath)
+{
+    if (m_isAvailable && m_isAvailable() == 0) {
+        SetDlgItemText(IDC_SELECT_PATH, QString());
+        SetDlgItemText(IDC_SELECT_INFO, QString());
+        EnableControls(false);
+        CheckDlgButton(IDC_SELECT_ENABLE, 0);
+        return;
+    }
+    EnableControls(true);
+    m_info.SetTextColor(kInfoColor);
+
+    m_strFullPath = strPath;
+    m_strShownPath = CompactPathToFit(IDC_SELECT_PATH, m_strFullPath);
+    SetDlgItemText(IDC_SELECT_PATH, m_strShownPath);
+
+    const QString strProblem = FileProblem(m_strFullPath);
+    if (strProblem.isEmpty()) {
+        QString strSummary;
+        FileSummary(m_strFullPath, &strSummary);
+        SetDlgItemText(IDC_SELECT_INFO, strSummary);
+        return;
+    }
+    if (IsDlgButtonChecked(IDC_SELECT_ENABLE))
+        m_info.SetTextColor(kErrorColor);
+    SetDlgItemText(IDC_SELECT_INFO, strProblem);
+}
+
+QString C_PathSelectCtrl::FileProblem(const QString& strPath) const
+{
+    QFileInfo file(strPath);
+    if (strPath.isEmpty() || !file.exists())
+        return QStringLiteral("Cannot obtain file information");
+    if (!m_sizeLimit)
+        return QString();
+    const qint32 nLimit = m_sizeLimit();
+    // The limit is sign-extended, so limits of 0x80000000 and more admit all.
+    const quint64 nLimit64 = quint64(qint64(nLimit));
+    const quint64 nSize = quint64(file.size());
+    if (nSize <= nLimit64)
+        return QString();
+    return QStringLiteral("File size (%1 bytes) is too large to load(%2 bytes)")
+        .arg(GroupDigits(nSize), GroupDigits(quint64(quint32(nLimit))));
+}
+
+void C_PathSelectCtrl::OnPathSetFocus()
+{
+    // Edited whole, shortened again when the focus leaves.
+    SetDlgItemText(IDC_SELECT_PATH, m_strFullPath);
+}
+
+void C_PathSelectCtrl::OnPathKillFocus() { Refresh(GetDlgItemText(IDC_SELECT_PATH)); }
+
+void C_PathSelectCtrl::OnEnableClicked() { Refresh(m_strFullPath); }
+
+void C_PathSelectCtrl::OnBrowser()
+{
+    UpdateData(true);
+    FileDialogRequest request;
+    request.bOpen = true;
+    request.strDefExt = QStringLiteral("bin");
+    request.strFileName = m_strFullPath;
+    request.strFilter = QStringLiteral("Bin/ROM Files(*.bin;*.rom)|*.bin;*.rom|All Files(*.*)|*.*||");
+    QString strChosen;
+    if (Services().FileDialog(request, strChosen) != IDOK)
+        return;
+    Refresh(strChosen);
+    UpdateData(false);
+}
+
+QString C_PathSelectCtrl::OnToolTipText(int nIDControl)
+{
+    if (nIDControl == IDC_SELECT_PATH && !m_strFullPath.isEmpty())
+        return m_strFullPath;
+    return QString();
+}
+
+void C_PathSelectCtrl::OnDestroy()
+{
+    UpdateData(true);
+    UserSettings store = Store();
+    store.WriteProfileInt(kSection, EnableEntry(m_strName), m_bEnable);
+    // An empty path is written as such; a null text would remove the entry.
+    store.WriteProfileString(kSection, LastAccessEntry(m_strName),
+                             m_strFullPath.isNull() ? QStringLiteral("") : m_strFullPath);
+    Dialog::OnDestroy();
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "ColorStaticST.h"
+#include "Dialog.h"
+
+#include <QString>
+
+#include <functional>
+
+// One image selector of the main dialog: a check box that ticks the image in,
+// the path field, "Browser" and an information line with the file's size,
+// checksum and CRC-32 or what is wrong with it. Its tick and its last path
+// are kept per user under the selector's name.
+class C_PathSelectCtrl : public Dialog
+{
+public:
+    // Nonzero when the image kind exists on the current chip.
+    using Availability = std::function<int()>;
+    // The largest acceptable file size in bytes; 0x80000000 and more (as
+    // unsigned) never reject.
+    using SizeLimit = std::function<qint32()>;
+
+    static const QColor kInfoColor;   // blue
+    static const QColor kErrorColor;  // red
+
+    // Either callback may be empty: then always available, or no limit.
+    C_PathSelectCtrl(const QString& strName, Availability isAvailable, SizeLimit sizeLimit);
+
+    static DialogTemplate Template();
+
+    const QString& Name() const { return m_strName; }
+    // What "Next" reads: the check box itself and the path last taken in.
+    bool IsTicked() const;
+    const QString& FullPath() const { return m_strFullPath; }
+
+    // Re-checks the file against the chip (availability, size limit) and
+    // shows the result. A path handed in while unavailable is dropped.
+    void Refresh(const QString& strPath);
+
+protected:
+    bool OnInitDialog() override;
+    void DoDataExchange(DataExchange* pDX) override;
+    void OnDestroy() override;
+    QString OnToolTipText(int nIDControl) override;
+
+private:
+    void OnBrowser();
+    void OnEnableClicked();
+    void OnPathSetFocus();
+    void OnPathKillFocus();
+    void EnableControls(bool bEnable);
+    // The reason the file cannot be taken; empty when it can.
+    QString FileProblem(const QString& strPath) const;
+
+    QString m_strName;
+    Availability m_isAvailable;
+    SizeLimit m_sizeLimit;
+    int m_bEnable = 0;
+    QString m_strFullPath;
+    QString m_strShownPath;
+    CColorStaticST m_info;
+};

@@ -1,0 +1,66 @@
+#include "AboutDlg.h"
+#include "CommandLine.h"
+#include "KestraDeskApp.h"
+#include "KestraDeskResource.h"
+#include "ModuleInfo.h"
+#include "Platform.h"
+#include "UiScriptFile.h"
+
+#include <QGuiApplication>
+#include <QIcon>
+
+#include <cstdio>
+
+namespace {
+void Print(FILE* stream, const QString& strText)
+{
+    std::fputs(strText.toLocal8Bit().constData(), stream);
+}
+
+QStringList Arguments(int argc, char** argv)
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    return arguments;
+}
+}
+
+int main(int argc, char** argv)
+{
+    // Answered before any window system is touched, so they work anywhere.
+    switch (CommandLine::Parse(Arguments(argc, argv)).action) {
+    case CommandLine::ShowHelp:
+        Print(stdout, CommandLine::HelpText(ModuleFolder()));
+        return 0;
+    case CommandLine::ShowVersion:
+        Print(stdout, CommandLine::VersionText());
+        return 0;
+    case CommandLine::Run:
+        break;
+    }
+    if (!HasDisplay()) {
+        Print(stderr, NoDisplayText() + QLatin1Char('\n'));
+        return 1;
+    }
+
+    UiApplication ui(argc, argv, QString::fromLatin1(kKestraDeskModule));
+    QGuiApplication::setWindowIcon(QIcon(CAboutDlg::IconPath()));
+
+    UiScriptFile script;
+    const QString strScript = qEnvironmentVariable(UiScriptFile::kEnvironmentVariable);
+    QString strError;
+    if (!strScript.isEmpty() && !script.Load(strScript, &strError)) {
+        Print(stderr, QStringLiteral("KestraDesk: %1\n").arg(strError));
+        return 2;
+    }
+
+    CKestraDeskApp app;
+    app.InitInstance();
+    const int nExitCode = app.ExitInstance();
+    if (!script.Finish(nExitCode, &strError)) {
+        Print(stderr, QStringLiteral("KestraDesk: %1\n").arg(strError));
+        return 2;
+    }
+    return nExitCode;
+}
