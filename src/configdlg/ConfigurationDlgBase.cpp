@@ -2,14 +2,11 @@
 
 #include "ChipDefaults.h"
 #include "ChipItemRegistry.h"
-#include "CustomerName.h"
 #include "FormInfo.h"
 #include "ItemProperty.h"
-#include "KestraSettings.h"
-#include "ModuleInfo.h"
 #include "ZyLog.h"
 
-#include <cstdio>
+#include <charconv>
 
 namespace {
 
@@ -20,14 +17,30 @@ QString HexText(quint32 dwValue)
     return QString::number(dwValue, 16).toUpper();
 }
 
-// "%.1f" as the C library rounds it (2.25 -> "2.2"); Qt's own formatter
-// would round such a tie away from zero.
+// "%.1f" as the C library rounds it (2.25 -> "2.2"; Qt's own formatter
+// would round such a tie away from zero), and always with a point: printf
+// follows the desktop's locale once the application has set it ("4,0").
 QString KilobyteText(qint32 nBytes)
 {
     char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%.1f", nBytes * (1.0 / 1024));
-    return QString::fromLatin1(buffer);
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, nBytes * (1.0 / 1024),
+                                      std::chars_format::fixed, 1);
+    return QString::fromLatin1(buffer, int(result.ptr - buffer));
 }
+
+// Sets a flag for the life of a scope.
+class FlagScope
+{
+public:
+    explicit FlagScope(bool& bFlag) : m_bFlag(bFlag), m_bOld(bFlag) { m_bFlag = true; }
+    ~FlagScope() { m_bFlag = m_bOld; }
+    FlagScope(const FlagScope&) = delete;
+    FlagScope& operator=(const FlagScope&) = delete;
+
+private:
+    bool& m_bFlag;
+    bool m_bOld;
+};
 
 bool IsUpperHexDigit(QChar ch)
 {
@@ -37,14 +50,15 @@ bool IsUpperHexDigit(QChar ch)
 } // namespace
 
 C_ConfigurationDlgBase::C_ConfigurationDlgBase(FormInfo* pFormInfo, int nIDTemplate)
-    : Dialog(nIDTemplate), m_pFormInfo(pFormInfo)
+    : C_KestraDlgBase(pFormInfo, nIDTemplate)
 {
     MapDataFlashEvents();
     CheckRequest(pFormInfo);
 }
 
-C_ConfigurationDlgBase::C_ConfigurationDlgBase(const QString& strPartNo, int nIDTemplate)
-    : Dialog(nIDTemplate), m_strPartNo(strPartNo)
+C_ConfigurationDlgBase::C_ConfigurationDlgBase(const QString& strPartNo, const QString& strProfileFile,
+                                               int nIDTemplate)
+    : C_KestraDlgBase(strPartNo, strProfileFile, nIDTemplate)
 {
     MapDataFlashEvents();
 }
@@ -58,85 +72,77 @@ void C_ConfigurationDlgBase::MapDataFlashEvents()
     On(UiEvent::Clicked, IDC_DATAFLASH_CHECK, &C_ConfigurationDlgBase::OnDataFlashCheck);
 }
 
-void C_ConfigurationDlgBase::Fail(const QString& strMessage, int nLine)
-{
-    m_strLastError = strMessage;
-    ZyLog().LogAt(strMessage, ZYLOG_ERROR, kLogSource, nLine);
-}
-
 // The first failure ends the check; the request's texts are taken only when
 // everything fits.
 void C_ConfigurationDlgBase::CheckRequest(FormInfo* pFormInfo)
 {
     if (pFormInfo == nullptr)
-        return Fail(QStringLiteral("pFormInfo is NULL1"), __LINE__);
+        return void(Fail(QStringLiteral("pFormInfo is NULL1"), __LINE__));
 
     const QString& strChip = pFormInfo->strPartNo;
     I_ItemProperty* pChip = GetChipItem(strChip);
     if (pChip == nullptr || !pChip->IsValid())
-        return Fail(QStringLiteral("Fail to load chip info %1").arg(strChip), __LINE__);
+        return void(Fail(QStringLiteral("Fail to load chip info %1").arg(strChip), __LINE__));
 
     int nDefaultCount = 0;
     pChip->GetStringList(QStringLiteral("DefaultCfg"), &nDefaultCount);
     if (pFormInfo->nConfigCount != nDefaultCount)
-        return Fail(QStringLiteral("Number of config for %1 must be %2.").arg(strChip).arg(nDefaultCount),
-                    __LINE__);
+        return void(Fail(QStringLiteral("Number of config for %1 must be %2.").arg(strChip).arg(nDefaultCount),
+                         __LINE__));
 
     // Data flash is carved out of the APROM space, so it shares APROM's limit.
     const quint32 dwApromSize = pChip->GetUInt(QStringLiteral("ApRomSize"));
-    if (!LoadLimited(m_imgAprom, pFormInfo->strApromFile, dwApromSize))
-        return Fail(QStringLiteral("APROM Error: ") + m_imgAprom.strError, __LINE__);
-    if (!LoadLimited(m_imgDataFlash, pFormInfo->strDataFlashFile, dwApromSize))
-        return Fail(QStringLiteral("Data flash Error: ") + m_imgDataFlash.strError, __LINE__);
-    if (!LoadLimited(m_imgLdrom, pFormInfo->strLdromFile, pChip->GetUInt(QStringLiteral("LdRomSize"))))
-        return Fail(QStringLiteral("LDROM Error: ") + m_imgLdrom.strError, __LINE__);
+    if (!LoadRequestImage(m_imgAprom, pFormInfo->strApromFile, dwApromSize, QStringLiteral("APROM Error: "),
+                          __LINE__)
+        || !LoadRequestImage(m_imgDataFlash, pFormInfo->strDataFlashFile, dwApromSize,
+                             QStringLiteral("Data flash Error: "), __LINE__)
+        || !LoadRequestImage(m_imgLdrom, pFormInfo->strLdromFile, pChip->GetUInt(QStringLiteral("LdRomSize")),
+                             QStringLiteral("LDROM Error: "), __LINE__))
+        return;
 
     if (pChip->GetBool(QStringLiteral("HasEmbeddedSPIF")))
     {
         // The property gives the flash size in bits.
         const qint32 nSpiBits = static_cast<qint32>(pChip->GetUInt(QStringLiteral("EmbeddedSPIFSize")));
         const quint32 dwSpiLimit = static_cast<quint32>(nSpiBits / 8);
-        if (!LoadLimited(m_imgSpiFlash, pFormInfo->strSpiFlashFile, dwSpiLimit))
-            return Fail(QStringLiteral("SPI Flash Error: ") + m_imgSpiFlash.strError, __LINE__);
+        if (!LoadRequestImage(m_imgSpiFlash, pFormInfo->strSpiFlashFile, dwSpiLimit,
+                              QStringLiteral("SPI Flash Error: "), __LINE__))
+            return;
     }
-
-    m_strPartNo = pFormInfo->strPartNo;
-    m_strCustomerName = pFormInfo->strCustomerName;
-    m_strCustomerCode = pFormInfo->strCustomerCode;
-    m_strFormFilePath = pFormInfo->strFormFilePath;
-    m_bReadOnly = pFormInfo->bReadOnly;
+    TakeRequestTexts(*pFormInfo);
 }
 
-void C_ConfigurationDlgBase::Release()
+void C_ConfigurationDlgBase::Prepare()
 {
-    delete this;
+    if (m_bPrepared)
+        return;
+    m_bPrepared = true;
+    if (!IsProfileMode() && !m_strLastError.isEmpty())
+        return;
+    BuildBindings();
+    if (IsProfileMode())
+    {
+        LoadVarProfiles();
+        MembersToConfig();
+    }
+    else
+    {
+        PresetFromRequest();
+    }
+    ConfigToMembers();
 }
 
 bool C_ConfigurationDlgBase::Run(bool bShowDialog)
 {
-    if (bShowDialog)
-        return DoModal() == IDOK;
-    return m_strLastError.isEmpty();
+    Prepare();
+    return C_KestraDlgBase::Run(bShowDialog);
 }
 
-const QString& C_ConfigurationDlgBase::GetErrorText() const
+quint32 C_ConfigurationDlgBase::DataFlashBaseAboveAprom() const
 {
-    return m_strLastError;
-}
-
-int C_ConfigurationDlgBase::GetResult() const
-{
-    return m_nResultCode;
-}
-
-void C_ConfigurationDlgBase::ApplyCustomerEditable(Dialog* pDlg)
-{
-    if (pDlg == nullptr)
-        return;
-    bool bEditable = true;
-    if (!GetCustomerName().isEmpty())
-        bEditable = KestraCustomerEditable(ModuleFolder()) != 0;
-    pDlg->EditSetReadOnly(IDC_CUSTOMER_NAME, !bEditable);
+    const qint32 nAlign = GetDataFlashAlignment();
+    const qint32 nImageSize = static_cast<qint32>(m_imgAprom.nSize);
+    return static_cast<quint32>((nImageSize + nAlign - 1) / nAlign * nAlign);
 }
 
 void C_ConfigurationDlgBase::DoDataExchange(DataExchange* pDX)
@@ -182,16 +188,52 @@ void C_ConfigurationDlgBase::SaveVarProfiles()
 
 bool C_ConfigurationDlgBase::OnInitDialog()
 {
-    const bool bResult = Dialog::OnInitDialog();
-    SpinSetRange(m_spinDataFlash, 0, 0x7FFF);
-    return bResult;
+    SpinSetRange(IDC_DATAFLASH_SPIN, 0, 0x7FFF);
+    InitControls();
+    ApplyCustomerEditable(this);
+    Recompute(false, false);
+    return true;
 }
 
 void C_ConfigurationDlgBase::OnOK()
 {
-    if (m_pFormInfo != nullptr)
-        m_pFormInfo->strFormFilePath = m_strFormFilePath;
-    EndDialog(IDOK);
+    if (!AcceptOk())
+        return;
+    if (Request() != nullptr)
+        Request()->strFormFilePath = m_strFormFilePath;
+    EndWithResult(KestraResultFormProduced, true);
+}
+
+void C_ConfigurationDlgBase::OnCancel()
+{
+    EndWithResult(KestraResultCancelled, false);
+}
+
+bool C_ConfigurationDlgBase::AcceptOk()
+{
+    UpdateData(true);
+    MembersToConfig();
+    return m_strLastError.isEmpty();
+}
+
+void C_ConfigurationDlgBase::OnOptionChanged()
+{
+    Recompute(true, true);
+}
+
+void C_ConfigurationDlgBase::Recompute(bool bFromControls, bool bAfter)
+{
+    if (m_bRecomputing)
+        return;
+    FlagScope recomputing(m_bRecomputing);
+    if (bFromControls)
+        UpdateData(true);
+    MembersToConfig();
+    ConfigToMembers();
+    UpdateData(false);
+    UpdateControlState();
+    if (bAfter)
+        AfterRecompute();
 }
 
 void C_ConfigurationDlgBase::UpdateControlState()
@@ -216,12 +258,7 @@ void C_ConfigurationDlgBase::UpdateControlState()
 void C_ConfigurationDlgBase::OnDataFlashCheck()
 {
     if (IsDlgButtonChecked(IDC_DATAFLASH_CHECK))
-    {
-        const qint32 nAlign = GetDataFlashAlignment();
-        const qint32 nImageSize = static_cast<qint32>(m_imgAprom.nSize);
-        const qint32 nBase = (nImageSize + nAlign - 1) / nAlign * nAlign;
-        SetDlgItemText(IDC_DATAFLASH_BASE, HexText(static_cast<quint32>(nBase)));
-    }
+        SetDlgItemText(IDC_DATAFLASH_BASE, HexText(DataFlashBaseAboveAprom()));
     OnOptionChanged();
 }
 
@@ -252,6 +289,10 @@ int C_ConfigurationDlgBase::OnDataFlashSpin(int nDelta)
 // digit after it, so the field keeps its width.
 void C_ConfigurationDlgBase::OnBaseAddressChange()
 {
+    // The recompute's rewrite of the edit, and this handler's own, are no
+    // typing.
+    if (m_bRecomputing || m_bRewritingBase)
+        return;
     int nStart = 0;
     int nCaret = 0;
     EditGetSel(IDC_DATAFLASH_BASE, nStart, nCaret);
@@ -260,8 +301,19 @@ void C_ConfigurationDlgBase::OnBaseAddressChange()
     if (nCaret > 0 && nCaret < strResult.size() && IsUpperHexDigit(strResult[nCaret - 1]))
         strResult.remove(nCaret, 1);
     if (strResult != strUpper)
+    {
+        FlagScope rewriting(m_bRewritingBase);
         SetDlgItemText(IDC_DATAFLASH_BASE, strResult);
+    }
     EditSetSel(IDC_DATAFLASH_BASE, nCaret, nCaret);
     EditScrollCaret(IDC_DATAFLASH_BASE);
     OnOptionChanged();
+    // The recompute may rewrite the text (the bound value, eight digits),
+    // which puts the caret at the end; the next digit typed belongs after
+    // this one.
+    if (GetDlgItemText(IDC_DATAFLASH_BASE).size() == strResult.size())
+    {
+        EditSetSel(IDC_DATAFLASH_BASE, nCaret, nCaret);
+        EditScrollCaret(IDC_DATAFLASH_BASE);
+    }
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Dialog.h"
-#include "I_Kestra.h"
+#include "CodeGenHandle.h"
+#include "KestraDlgBase.h"
 #include "RomImage.h"
 #include "VarControl.h"
 
@@ -13,14 +13,11 @@
 
 struct FormInfo;
 class I_CodeGenModule;
-class QLibrary;
 
-// Controls that every template-family dialog template holds and the base
-// drives itself.
+// Controls of the data flash group, present in every template-family
+// dialog template and driven by the base itself.
 enum : int
 {
-    IDC_CUSTOMER_NAME = 1122,     // customer name edit (read-only in a customer delivery)
-    IDC_CUSTOMER_CODE = 1123,     // customer code edit
     IDC_DATAFLASH_CHECK = 26017,  // "Data Flash" check box
     IDC_DATAFLASH_BASE = 26054,   // base address edit, hex digits without prefix
     IDC_DATAFLASH_SIZE = 26055,   // read-only size display in KB
@@ -29,40 +26,44 @@ enum : int
 
 // The base of the template-family configuration dialogs (TQ60, VX31, VX43,
 // VX48). It checks the request against the chip while it is constructed and
-// loads the images within the chip's sizes, shows the I_Kestra face to the
-// wizard, owns the family's control bindings and runs them on every data
-// exchange, drives the data flash group, and produces the form file.
+// loads the images within the chip's sizes, owns the family's control
+// bindings and runs them on every data exchange, drives the data flash group,
+// produces the form file, and owns the dialog's flow:
+//
+// - completing construction (Prepare, run once before the dialog is used):
+//   BuildBindings; then in request mode PresetFromRequest and
+//   ConfigToMembers, in profile mode every binding loads its profile value,
+//   then MembersToConfig and ConfigToMembers;
+// - opening: spin range, InitControls, ApplyCustomerEditable, members into
+//   the controls, then one recompute without the controls' values so the
+//   message line shows the verdict of what the dialog opened with;
+// - the recompute cycle OnOptionChanged: controls into members,
+//   MembersToConfig, ConfigToMembers, members into controls,
+//   UpdateControlState, AfterRecompute. It never re-enters itself: the
+//   change events its own exchange raises (the base address edit) are
+//   ignored while it runs;
+// - OK: AcceptOk decides; when it answers true the form file path goes back
+//   to the request and the dialog ends with the form produced. Cancel (Esc,
+//   the window's close button) ends it cancelled.
 //
 // The data flash lies at the top of the APROM space: base address + data
 // flash size = the chip's APROM size, which is the size limit the APROM image
 // was loaded with (0 in profile mode, where no image is loaded).
-class C_ConfigurationDlgBase : public Dialog, public I_Kestra
+class C_ConfigurationDlgBase : public C_KestraDlgBase
 {
 public:
-    // Request mode: checks pFormInfo against its chip and loads its images.
-    // A failure never aborts construction; it leaves its message in
-    // GetErrorText() (and the log), and Run(false) then answers false.
-    C_ConfigurationDlgBase(FormInfo* pFormInfo, int nIDTemplate);
-    // Profile mode: only the part number; no request, no check, no image.
-    C_ConfigurationDlgBase(const QString& strPartNo, int nIDTemplate);
     ~C_ConfigurationDlgBase() override;
 
-    // I_Kestra. GetConfigs is the family's.
-    void Release() override;
-    bool Run(bool bShowDialog) override;
-    const QString& GetErrorText() const override;
-    int GetResult() const override;
+    // Completes construction (above) once; later calls do nothing. Nothing
+    // is built after a failed request check.
+    void Prepare();
 
-    // Makes the customer name edit (1122) of pDlg read-only in a customer
-    // delivery ("spcust.ver" names a customer) unless "CustomerEditable" of
-    // "Kestra.ini" beside the library allows editing; editable otherwise.
-    static void ApplyCustomerEditable(Dialog* pDlg);
+    // Prepares, then as C_KestraDlgBase::Run.
+    bool Run(bool bShowDialog) override;
 
     // Loads the template engine module beside the library and creates its
-    // engine. *phModule receives the loaded module (null when it could not be
-    // loaded). The caller releases a non-null engine first, then unloads the
-    // module. Failures are logged, never shown.
-    static I_CodeGenModule* LoadCodeGenEngine(std::unique_ptr<QLibrary>* phModule);
+    // engine; the handle releases both. Failures are logged, never shown.
+    static CodeGenHandle LoadCodeGenEngine();
 
     // Takes strTemplateName out of the template archive beside the library,
     // has pEngine (with its value tables added) render it into strFormPath and
@@ -75,33 +76,59 @@ public:
                                  const QString& strTemplateName);
 
 protected:
-    // Runs the bindings' exchange in list order, then attaches the spin.
-    void DoDataExchange(DataExchange* pDX) override;
-    // The framework's initialisation, then the spin range 0..0x7FFF.
-    bool OnInitDialog() override;
-    // Hands the form file path back to the request (if any), ends with IDOK.
-    void OnOK() override;
+    // Request mode: checks pFormInfo against its chip and loads its images.
+    // A failure never aborts construction; it leaves its message in
+    // GetErrorText() (and the log), and Run(false) then answers false.
+    C_ConfigurationDlgBase(FormInfo* pFormInfo, int nIDTemplate);
+    // Profile mode: the part number and the profile file (may be empty); no
+    // request, no check, no image.
+    C_ConfigurationDlgBase(const QString& strPartNo, const QString& strProfileFile, int nIDTemplate);
 
-    // Enables the data flash group by its check box and refreshes the size
-    // display. Families call it first, then set their own controls.
-    virtual void UpdateControlState();
+    // ---- Hooks the layers above fill -------------------------------------
+    // Pushes the family's bindings onto m_vecVarControls, in list order.
+    virtual void BuildBindings() = 0;
+    // Request mode only, after BuildBindings and before ConfigToMembers: the
+    // start values taken from the request.
+    virtual void PresetFromRequest() {}
     // Bound members to configuration words, then the family's validation;
     // the verdict goes to m_strLastError (empty: valid).
     virtual void MembersToConfig() = 0;
     // Configuration words to bound members and the family's display texts.
     virtual void ConfigToMembers() = 0;
-    // The recompute cycle after any option change.
-    virtual void OnOptionChanged() = 0;
     // Step of the data flash base address in bytes.
     virtual int GetDataFlashAlignment() const = 0;
+    // While opening, before the members reach the controls: fill lists,
+    // colours, title.
+    virtual void InitControls() {}
+    // Enables the data flash group by its check box and refreshes the size
+    // display. An override calls it first, then sets its own controls.
+    virtual void UpdateControlState();
+    // The last step of the recompute cycle OnOptionChanged.
+    virtual void AfterRecompute() {}
+    // The OK press. True ends the dialog with the form produced; false keeps
+    // it open with every value. The default takes the controls' values and
+    // accepts when MembersToConfig finds no error.
+    virtual bool AcceptOk();
 
-    // The family's list operations over m_vecVarControls, in list order; a
-    // binding that fails never stops the others. With bLogFailures each
-    // failure is logged at ERROR with the binding's control id and kind.
+    // ---- The flow the base owns -----------------------------------------
+    bool OnInitDialog() final;
+    void OnOK() final;
+    void OnCancel() final;
+    // The recompute cycle; does nothing while a cycle runs.
+    void OnOptionChanged();
+    bool IsRecomputing() const { return m_bRecomputing; }
+
+    // Runs the bindings' exchange in list order, then attaches the spin. An
+    // override calls it first.
+    void DoDataExchange(DataExchange* pDX) override;
+
+    // The list operations over m_vecVarControls, in list order; a binding
+    // that fails never stops the others. With bLogFailures each failure is
+    // logged at ERROR with the binding's control id and kind.
     void VarsToConfig(bool bLogFailures);
     void ConfigToVars(bool bLogFailures);
-    // Profile mode: every binding reads its member from, or writes it to,
-    // its profile location (bindings without one do nothing).
+    // Every binding reads its member from, or writes it to, its profile
+    // location (bindings without one do nothing).
     void LoadVarProfiles();
     void SaveVarProfiles();
 
@@ -112,22 +139,19 @@ protected:
 
     // The chip's APROM size (the APROM image's size limit).
     qint32 ApromSize() const { return m_imgAprom.nSizeLimit; }
+    // The APROM image size rounded up to the alignment: where data flash
+    // starts when it is switched on.
+    quint32 DataFlashBaseAboveAprom() const;
 
-    QString m_strPartNo;
-    QString m_strCustomerName;   // bound to 1122 by the families
-    QString m_strCustomerCode;   // bound to 1123 by the families
-    QString m_strFormFilePath;   // handed back to the request on OK
+    const char* LogSource() const override { return "ConfigurationDlgBase"; }
+
     QString m_strDataFlashBase;  // text of 26054: hex digits without prefix
-    qint32 m_bReadOnly = 0;      // non-zero locks the family's option controls
-    QString m_strLastError;      // empty: no error
-    qint32 m_nResultCode = 0;    // 0 OK, 1 cancelled, 2 "Back"
     std::vector<std::unique_ptr<I_VarControl>> m_vecVarControls;  // run in this order
     RomImage m_imgAprom;
     RomImage m_imgDataFlash;
     RomImage m_imgLdrom;
     RomImage m_imgSpiFlash;
     int m_spinDataFlash = 0;     // id of the attached spin control, 0 until attached
-    FormInfo* m_pFormInfo = nullptr;  // not owned; null in profile mode
 
 private:
     void MapDataFlashEvents();
@@ -135,6 +159,11 @@ private:
     // "Error convert <pszLogAs>. ..." unless pszLogAs is null.
     void RunVarStep(bool (I_VarControl::*pfnStep)(), const char* pszLogAs);
     void CheckRequest(FormInfo* pFormInfo);
-    // Keeps the first failure of the request check and logs it at its line.
-    void Fail(const QString& strMessage, int nLine);
+    // The recompute; bFromControls takes the controls' values first,
+    // bAfter runs AfterRecompute last.
+    void Recompute(bool bFromControls, bool bAfter);
+
+    bool m_bPrepared = false;
+    bool m_bRecomputing = false;
+    bool m_bRewritingBase = false;
 };

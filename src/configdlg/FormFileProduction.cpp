@@ -16,17 +16,11 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QLibrary>
 
 namespace {
 
 const char* const kLogSource = "ConfigurationDlgBase";
 
-#ifdef Q_OS_WIN
-const char* const kEngineFileName = "ZyCodeGen.dll";
-#else
-const char* const kEngineFileName = "libZyCodeGen.so";
-#endif
 const char* const kTemplateArchiveName = "FormTempl.info";
 
 void LogError(const QString& strMessage, int nLine)
@@ -118,30 +112,9 @@ bool AppendTrailer(const QString& strFormPath, quint32 dwCrc)
 
 } // namespace
 
-I_CodeGenModule* C_ConfigurationDlgBase::LoadCodeGenEngine(std::unique_ptr<QLibrary>* phModule)
+CodeGenHandle C_ConfigurationDlgBase::LoadCodeGenEngine()
 {
-    const QString strPath = JoinPath(ModuleFolder(), {QString::fromLatin1(kEngineFileName)});
-    auto pModule = std::make_unique<QLibrary>(strPath);
-    I_CodeGenModule* pEngine = nullptr;
-    if (!pModule->load())
-    {
-        LogError(QStringLiteral("Fail to load code gen engine from %1").arg(strPath), __LINE__);
-        pModule.reset();
-    }
-    else
-    {
-        auto pfnCreate = reinterpret_cast<PFN_CreateCodeGenModule>(pModule->resolve(kCreateCodeGenModuleName));
-        if (pfnCreate == nullptr)
-            LogError(QStringLiteral("Cannot get function pointer CreateCodeGenModule."), __LINE__);
-        else if (pfnCreate(&pEngine) == 0)
-            LogError(QStringLiteral("Cannot get code gen engine from dll. Execute CreateCodeGenModule fail."),
-                     __LINE__);
-    }
-    if (phModule != nullptr)
-        *phModule = std::move(pModule);
-    else if (pModule != nullptr && pEngine == nullptr)
-        pModule->unload();
-    return pEngine;
+    return CodeGenHandle::Load();
 }
 
 bool C_ConfigurationDlgBase::GenerateFormFile(I_CodeGenModule* pEngine, const QString& strFormPath,

@@ -1,17 +1,12 @@
 #include "VarCheck.h"
 
-C_VarCheck::C_VarCheck(unsigned int nControlId, int* pMember, quint32* pConfig, quint32 dwMask, bool bInvert)
-    : C_VarControlBase(nControlId, VarTypeCheck, pMember, nullptr),
-      m_pConfig(pConfig), m_dwMask(dwMask), m_bInvert(bInvert)
-{
-}
+#include "Dialog.h"
 
-C_VarCheck::C_VarCheck(unsigned int nControlId, int* pMember, quint32* pConfig, quint32 dwMask,
-                       const QString& strProfile, const QString& strKey, bool bInvert)
+C_VarCheck::C_VarCheck(unsigned int nControlId, int* pMember, quint32* pConfig, quint32 dwMask, bool bInvert,
+                       const C_VarProfileLocation& profile)
     : C_VarControlBase(nControlId, VarTypeCheck, pMember, nullptr),
-      m_pConfig(pConfig), m_dwMask(dwMask), m_bInvert(bInvert), m_profile(strProfile, strKey)
+      m_pConfig(pConfig), m_dwMask(dwMask), m_bInvert(bInvert), m_profile(profile)
 {
-    LoadProfile();
 }
 
 bool C_VarCheck::MemberToConfig()
@@ -33,7 +28,7 @@ bool C_VarCheck::ConfigToMember()
 
 bool C_VarCheck::LoadProfile()
 {
-    m_profile.Load(GetIntMember(), m_nDefault);
+    m_profile.Load(GetIntMember());
     return true;
 }
 
@@ -41,4 +36,9 @@ bool C_VarCheck::SaveProfile()
 {
     m_profile.Save(GetIntMember());
     return true;
+}
+
+void C_VarCheck::Exchange(DataExchange* pDX)
+{
+    DDX_Check(pDX, int(GetControlId()), *GetIntMember());
 }

@@ -1,21 +1,12 @@
 #include "VarCombo.h"
 
-C_VarCombo::C_VarCombo(unsigned int nControlId, QString* pMember, const QStringList& items,
-                       quint32* pConfig, quint32 dwMask)
-    : C_VarControlBase(nControlId, VarTypeCombo, nullptr, pMember),
-      m_items(items), m_pConfig(pConfig), m_dwMask(dwMask), m_nShift(MaskShift(dwMask))
-{
-    ConfigToMember();
-}
+#include "Dialog.h"
 
 C_VarCombo::C_VarCombo(unsigned int nControlId, QString* pMember, const QStringList& items,
-                       quint32* pConfig, quint32 dwMask,
-                       const QString& strProfile, const QString& strKey, const QString& strDefault)
+                       quint32* pConfig, quint32 dwMask, const C_VarProfileLocation& profile)
     : C_VarControlBase(nControlId, VarTypeCombo, nullptr, pMember),
-      m_items(items), m_pConfig(pConfig), m_dwMask(dwMask), m_nShift(MaskShift(dwMask)),
-      m_profile(strProfile, strKey), m_strDefault(strDefault)
+      m_items(items), m_pConfig(pConfig), m_dwMask(dwMask), m_nShift(MaskShift(dwMask)), m_profile(profile)
 {
-    LoadProfile();
 }
 
 bool C_VarCombo::MemberToConfig()
@@ -40,7 +31,7 @@ bool C_VarCombo::ConfigToMember()
 
 bool C_VarCombo::LoadProfile()
 {
-    m_profile.Load(GetStringMember(), m_strDefault);
+    m_profile.Load(GetStringMember());
     return true;
 }
 
@@ -48,4 +39,9 @@ bool C_VarCombo::SaveProfile()
 {
     m_profile.Save(GetStringMember());
     return true;
+}
+
+void C_VarCombo::Exchange(DataExchange* pDX)
+{
+    DDX_CBStringExact(pDX, int(GetControlId()), *GetStringMember());
 }

@@ -9,14 +9,10 @@
 class C_VarCombo : public C_VarControlBase
 {
 public:
-    // Request mode: sets the member from the word at once.
+    // Only stores what it is given. The profile location's default is the
+    // text a missing key gives.
     C_VarCombo(unsigned int nControlId, QString* pMember, const QStringList& items,
-               quint32* pConfig, quint32 dwMask);
-    // Profile mode: sets the member from key of section "GenformWizard" of
-    // the profile file at once, strDefault when it is missing.
-    C_VarCombo(unsigned int nControlId, QString* pMember, const QStringList& items,
-               quint32* pConfig, quint32 dwMask,
-               const QString& strProfile, const QString& strKey, const QString& strDefault);
+               quint32* pConfig, quint32 dwMask, const C_VarProfileLocation& profile = {});
 
     // False, word unchanged, when the member is not one of the items.
     bool MemberToConfig() override;
@@ -24,6 +20,7 @@ public:
     bool ConfigToMember() override;
     bool LoadProfile() override;
     bool SaveProfile() override;
+    void Exchange(DataExchange* pDX) override;
 
 private:
     QStringList m_items;
@@ -31,5 +28,4 @@ private:
     quint32 m_dwMask;
     int m_nShift;
     C_VarProfileLocation m_profile;
-    QString m_strDefault;
 };

@@ -1,6 +1,5 @@
 #include "VarControl.h"
 
-#include "Dialog.h"
 #include "IniProfile.h"
 
 namespace
@@ -31,15 +30,17 @@ int MaskBitCount(quint32 dwMask)
     return nBits;
 }
 
-C_VarProfileLocation::C_VarProfileLocation(const QString& strFile, const QString& strKey)
-    : m_strFile(strFile), m_strSection(QStringLiteral("GenformWizard")), m_strKey(strKey)
+C_VarProfileLocation::C_VarProfileLocation(const QString& strFile, const QString& strKey,
+                                           const QString& strDefault)
+    : m_strFile(strFile), m_strSection(QStringLiteral("GenformWizard")), m_strKey(strKey),
+      m_strDefault(strDefault)
 {
 }
 
-void C_VarProfileLocation::Load(int* pMember, int nDefault) const
+void C_VarProfileLocation::Load(int* pMember) const
 {
     if (IsSet())
-        *pMember = ProfileGetInt(m_strSection, m_strKey, nDefault, m_strFile);
+        *pMember = ProfileGetInt(m_strSection, m_strKey, m_strDefault.toInt(), m_strFile);
 }
 
 void C_VarProfileLocation::Save(const int* pMember) const
@@ -48,10 +49,10 @@ void C_VarProfileLocation::Save(const int* pMember) const
         ProfileWriteString(m_strSection, m_strKey, QString::number(*pMember), m_strFile);
 }
 
-void C_VarProfileLocation::Load(QString* pMember, const QString& strDefault) const
+void C_VarProfileLocation::Load(QString* pMember) const
 {
     if (IsSet())
-        *pMember = ProfileGetString(m_strSection, m_strKey, strDefault, m_strFile, kProfileTextChars);
+        *pMember = ProfileGetString(m_strSection, m_strKey, m_strDefault, m_strFile, kProfileTextChars);
 }
 
 void C_VarProfileLocation::Save(const QString* pMember) const
@@ -62,24 +63,6 @@ void C_VarProfileLocation::Save(const QString* pMember) const
 
 void DDX_VarControl(DataExchange* pDX, I_VarControl* pVar)
 {
-    if (pVar == nullptr)
-        return;
-    const int nID = int(pVar->GetControlId());
-    switch (pVar->GetVarType())
-    {
-    case I_VarControl::VarTypeCheck:
-        DDX_Check(pDX, nID, *pVar->GetIntMember());
-        break;
-    case I_VarControl::VarTypeCombo:
-        DDX_CBStringExact(pDX, nID, *pVar->GetStringMember());
-        break;
-    case I_VarControl::VarTypeString:
-        DDX_Text(pDX, nID, *pVar->GetStringMember());
-        break;
-    case I_VarControl::VarTypeRadio:
-        DDX_Radio(pDX, nID, *pVar->GetIntMember());
-        break;
-    default:
-        break;
-    }
+    if (pVar != nullptr)
+        pVar->Exchange(pDX);
 }

@@ -38,6 +38,8 @@ public:
     // Writes the member to the profile file; a binding without a profile
     // location writes nothing.
     virtual bool SaveProfile() = 0;
+    // Moves the member to or from its control, in the direction of pDX.
+    virtual void Exchange(DataExchange* pDX) = 0;
 };
 
 // Holds what every binding has: the control, its kind and the member it
@@ -65,33 +67,38 @@ private:
 };
 
 // Where a binding keeps its member in profile mode: a key of section
-// "GenformWizard" of a profile file. A request-mode binding has an empty
-// location: it reads nothing and writes nothing.
+// "GenformWizard" of a profile file, with the value a missing key gives. A
+// request-mode binding has an empty location: it reads nothing and writes
+// nothing.
 class C_VarProfileLocation
 {
 public:
     C_VarProfileLocation() = default;
-    C_VarProfileLocation(const QString& strFile, const QString& strKey);
+    // strDefault is the text a missing key gives; an integer member reads
+    // its leading integer (empty: 0).
+    C_VarProfileLocation(const QString& strFile, const QString& strKey, const QString& strDefault = QString());
 
     bool IsSet() const { return !m_strFile.isEmpty(); }
     const QString& File() const { return m_strFile; }
     const QString& Section() const { return m_strSection; }
     const QString& Key() const { return m_strKey; }
+    const QString& Default() const { return m_strDefault; }
 
     // Without a location each of these leaves member and file alone.
-    // An integer member: the leading integer of the value, nDefault when it
-    // is missing; written back as signed decimal text.
-    void Load(int* pMember, int nDefault) const;
+    // An integer member: the leading integer of the value, the default when
+    // it is missing; written back as signed decimal text.
+    void Load(int* pMember) const;
     void Save(const int* pMember) const;
-    // A text member: the value cut to 255 characters, strDefault when it is
+    // A text member: the value cut to 255 characters, the default when it is
     // missing.
-    void Load(QString* pMember, const QString& strDefault) const;
+    void Load(QString* pMember) const;
     void Save(const QString* pMember) const;
 
 private:
     QString m_strFile;
     QString m_strSection;
     QString m_strKey;
+    QString m_strDefault;
 };
 
 // Position of the lowest set bit of a (nonzero) mask, and its number of set
@@ -99,9 +106,9 @@ private:
 int MaskShift(quint32 dwMask);
 int MaskBitCount(quint32 dwMask);
 
-// Moves one binding's member to or from its control, in the direction of
-// the exchange: check box state (DDX_Check), combo selected text
+// Moves one binding's member to or from its control through the binding's
+// own Exchange: check box state (DDX_Check), combo selected text
 // (DDX_CBStringExact), edit text (DDX_Text), or the index of the checked
 // button of the radio group that begins at the control (DDX_Radio, -1 when
-// none is checked). A binding of any other kind, or a null one, is skipped.
+// none is checked). A null binding is skipped.
 void DDX_VarControl(DataExchange* pDX, I_VarControl* pVar);

@@ -1,5 +1,7 @@
 #include "VarRadio.h"
 
+#include "Dialog.h"
+
 VarRadioMapping VarRadioTable(std::vector<int> values)
 {
     return [values = std::move(values)](int nIndex) {
@@ -8,22 +10,11 @@ VarRadioMapping VarRadioTable(std::vector<int> values)
 }
 
 C_VarRadio::C_VarRadio(unsigned int nControlId, int* pMember, quint32* pConfig, quint32 dwMask,
-                       VarRadioMapping mapping)
+                       VarRadioMapping mapping, const C_VarProfileLocation& profile)
     : C_VarControlBase(nControlId, VarTypeRadio, pMember, nullptr),
       m_pConfig(pConfig), m_dwMask(dwMask), m_nShift(MaskShift(dwMask)),
-      m_nBitCount(MaskBitCount(dwMask)), m_mapping(std::move(mapping))
+      m_nBitCount(MaskBitCount(dwMask)), m_mapping(std::move(mapping)), m_profile(profile)
 {
-    ConfigToMember();
-}
-
-C_VarRadio::C_VarRadio(unsigned int nControlId, int* pMember, quint32* pConfig, quint32 dwMask,
-                       const QString& strProfile, const QString& strKey, VarRadioMapping mapping)
-    : C_VarControlBase(nControlId, VarTypeRadio, pMember, nullptr),
-      m_pConfig(pConfig), m_dwMask(dwMask), m_nShift(MaskShift(dwMask)),
-      m_nBitCount(MaskBitCount(dwMask)), m_mapping(std::move(mapping)), m_profile(strProfile, strKey)
-{
-    ConfigToMember();
-    LoadProfile();
 }
 
 bool C_VarRadio::MemberToConfig()
@@ -62,7 +53,7 @@ bool C_VarRadio::ConfigToMember()
 
 bool C_VarRadio::LoadProfile()
 {
-    m_profile.Load(GetIntMember(), m_nDefault);
+    m_profile.Load(GetIntMember());
     return true;
 }
 
@@ -70,4 +61,9 @@ bool C_VarRadio::SaveProfile()
 {
     m_profile.Save(GetIntMember());
     return true;
+}
+
+void C_VarRadio::Exchange(DataExchange* pDX)
+{
+    DDX_Radio(pDX, int(GetControlId()), *GetIntMember());
 }

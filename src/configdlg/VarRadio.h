@@ -19,13 +19,9 @@ VarRadioMapping VarRadioTable(std::vector<int> values);
 class C_VarRadio : public C_VarControlBase
 {
 public:
-    // Request mode: sets the member from the word at once.
+    // Only stores what it is given; without a mapping the index is the value.
     C_VarRadio(unsigned int nControlId, int* pMember, quint32* pConfig, quint32 dwMask,
-               VarRadioMapping mapping = {});
-    // Profile mode: sets the member from the word, then from key of section
-    // "GenformWizard" of the profile file (default 0).
-    C_VarRadio(unsigned int nControlId, int* pMember, quint32* pConfig, quint32 dwMask,
-               const QString& strProfile, const QString& strKey, VarRadioMapping mapping = {});
+               VarRadioMapping mapping = {}, const C_VarProfileLocation& profile = {});
 
     // False, word unchanged, when the index is outside the field's range
     // (-1: no button checked) or the mapping has no value for it.
@@ -35,6 +31,7 @@ public:
     bool ConfigToMember() override;
     bool LoadProfile() override;
     bool SaveProfile() override;
+    void Exchange(DataExchange* pDX) override;
 
 private:
     // Highest index the field can hold, kept within int.
@@ -46,5 +43,4 @@ private:
     int m_nBitCount;
     VarRadioMapping m_mapping;
     C_VarProfileLocation m_profile;
-    int m_nDefault = 0;
 };

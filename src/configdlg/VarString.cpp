@@ -1,14 +1,10 @@
 #include "VarString.h"
 
-C_VarString::C_VarString(unsigned int nControlId, QString* pMember, quint32* pConfig)
-    : C_VarControlBase(nControlId, VarTypeString, nullptr, pMember), m_pConfig(pConfig)
-{
-}
+#include "Dialog.h"
 
 C_VarString::C_VarString(unsigned int nControlId, QString* pMember, quint32* pConfig,
-                         const QString& strProfile, const QString& strKey, const QString& strDefault)
-    : C_VarControlBase(nControlId, VarTypeString, nullptr, pMember), m_pConfig(pConfig),
-      m_profile(strProfile, strKey), m_strDefault(strDefault)
+                         const C_VarProfileLocation& profile)
+    : C_VarControlBase(nControlId, VarTypeString, nullptr, pMember), m_pConfig(pConfig), m_profile(profile)
 {
 }
 
@@ -34,7 +30,7 @@ bool C_VarString::ConfigToMember()
 
 bool C_VarString::LoadProfile()
 {
-    m_profile.Load(GetStringMember(), m_strDefault);
+    m_profile.Load(GetStringMember());
     return true;
 }
 
@@ -42,4 +38,9 @@ bool C_VarString::SaveProfile()
 {
     m_profile.Save(GetStringMember());
     return true;
+}
+
+void C_VarString::Exchange(DataExchange* pDX)
+{
+    DDX_Text(pDX, int(GetControlId()), *GetStringMember());
 }

@@ -14,11 +14,10 @@ using VarToTextConverter = std::function<QString(quint32 dwWord)>;
 class C_VarString : public C_VarControlBase
 {
 public:
-    // Request mode; pConfig may be null when the text has no word.
-    C_VarString(unsigned int nControlId, QString* pMember, quint32* pConfig);
-    // Profile mode (section "GenformWizard"); does not read the profile itself.
+    // Only stores what it is given; pConfig may be null when the text has no
+    // word. The profile location's default is the text a missing key gives.
     C_VarString(unsigned int nControlId, QString* pMember, quint32* pConfig,
-                const QString& strProfile, const QString& strKey, const QString& strDefault);
+                const C_VarProfileLocation& profile = {});
 
     // An empty function removes that converter.
     void SetConverters(VarToWordConverter toWord, VarToTextConverter toText);
@@ -27,11 +26,11 @@ public:
     bool ConfigToMember() override;
     bool LoadProfile() override;
     bool SaveProfile() override;
+    void Exchange(DataExchange* pDX) override;
 
 private:
     quint32* m_pConfig;
     VarToWordConverter m_toWord;
     VarToTextConverter m_toText;
     C_VarProfileLocation m_profile;
-    QString m_strDefault;
 };

@@ -1,5 +1,6 @@
 #include "KestraFactory.h"
 
+#include "ChipFamilies.h"
 #include "ChipItemRegistry.h"
 #include "FormInfo.h"
 #include "I_Kestra.h"
@@ -9,8 +10,9 @@
 namespace
 {
 
-// Tested in this order: a chip that inherits from several families gets the
-// first. A family's dialog joins by replacing its Pending row, e.g.
+// One row per family of ChipFamilyNames(), which also fixes the order the
+// families are tested in. A family's dialog joins by replacing its Pending
+// row, e.g.
 //   KestraFamily::Of<C_ConfigurationDlgVX31>("VX31"),
 const KestraFamily kFamilies[] = {
     KestraFamily::Pending("VX36"),
@@ -22,10 +24,11 @@ const KestraFamily kFamilies[] = {
 
 const KestraFamily* FamilyRowOf(I_ItemProperty* pItem)
 {
-    if (pItem == nullptr)
+    const QString strFamily = ChipFamilyOf(pItem);
+    if (strFamily.isEmpty())
         return nullptr;
     for (const KestraFamily& family : kFamilies)
-        if (pItem->IsA(QString::fromLatin1(family.pszFamily)))
+        if (strFamily == QLatin1String(family.pszFamily))
             return &family;
     return nullptr;
 }

@@ -9,6 +9,12 @@
 
 #include <QStringList>
 
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 
 namespace {
@@ -57,7 +63,7 @@ protected:
         C_TestFamilyDlg dlg(pInfo, Options{});
         EXPECT_EQ(dlg.GetErrorText(), strExpected);
         EXPECT_FALSE(dlg.Run(false));
-        EXPECT_EQ(dlg.GetResult(), 0);
+        EXPECT_EQ(dlg.GetResult(), KestraResultCancelled);
         const QString log = LogText();
         EXPECT_TRUE(log.contains(QStringLiteral("ERROR: ") + strExpected + QStringLiteral("(ConfigurationDlgBase:")))
             << log.toStdString();
@@ -160,7 +166,8 @@ TEST_F(RequestCheckTest, PassingRequestLoadsImagesAndCopiesTheRequest)
     C_TestFamilyDlg dlg(&info, Options{});
     EXPECT_TRUE(dlg.GetErrorText().isEmpty());
     EXPECT_TRUE(dlg.Run(false));
-    EXPECT_EQ(dlg.GetResult(), 0);
+    // Nothing was produced without the dialog.
+    EXPECT_EQ(dlg.GetResult(), KestraResultCancelled);
     EXPECT_EQ(dlg.Aprom().nSize, 1000u);
     EXPECT_EQ(dlg.ChipApromSize(), 0x10000);
     EXPECT_EQ(dlg.DataFlash().nSize, 0x800u);
@@ -227,6 +234,44 @@ TEST_F(DataFlashGroupTest, SizeDisplayFollowsCheckAndBase)
             EXPECT_EQ(d.IsEnabled(kSpin), c.bChecked);
         });
     }
+}
+
+// A desktop in a German locale formats "%.1f" as "4,0"; the size display
+// keeps the point whatever the process's numeric locale.
+TEST_F(DataFlashGroupTest, SizeDisplayIgnoresTheDesktopsNumericLocale)
+{
+    QTemporaryDir locales;
+    ASSERT_TRUE(locales.isValid());
+    QProcess localedef;
+    localedef.setStandardInputFile(QProcess::nullDevice());
+    localedef.start(QStringLiteral("localedef"),
+                    {QStringLiteral("-i"), QStringLiteral("de_DE"), QStringLiteral("-f"), QStringLiteral("UTF-8"),
+                     locales.filePath(QStringLiteral("de_DE.utf8"))});
+    if (!localedef.waitForFinished(60000) || localedef.exitCode() != 0)
+        GTEST_SKIP() << "cannot build the de_DE locale: " << localedef.readAll().toStdString();
+
+    const QByteArray oldLocPath = qgetenv("LOCPATH");
+    qputenv("LOCPATH", QFile::encodeName(locales.path()));
+    const bool bGerman = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
+    char printed[16] = {};
+    std::snprintf(printed, sizeof printed, "%.1f", 4.0);
+
+    if (bGerman)
+    {
+        RunDialog(true, QStringLiteral("F000"), [](DialogDriver& d) {
+            EXPECT_EQ(d.Text(kSize), QStringLiteral("4.0"));
+            d.Spin(kSpin, +1);
+            EXPECT_EQ(d.Text(kSize), QStringLiteral("4.5"));
+        });
+    }
+    std::setlocale(LC_NUMERIC, "C");
+    if (oldLocPath.isNull())
+        qunsetenv("LOCPATH");
+    else
+        qputenv("LOCPATH", oldLocPath);
+    ASSERT_TRUE(bGerman);
+    // The locale was really in force: the C library wrote a comma.
+    EXPECT_STREQ(printed, "4,0");
 }
 
 TEST_F(DataFlashGroupTest, InitialisationSetsTheSpinRange)
@@ -323,7 +368,8 @@ TEST_F(DataFlashGroupTest, TypingOverwritesTheNextDigit)
 
 // With the families' hexadecimal binding the recompute cycle rewrites the
 // edit (eight digits, low bits cleared), which raises its change event again;
-// the cycle must settle on the bound value.
+// the cycle must settle on the bound value, once per change, never running
+// inside itself.
 TEST_F(DataFlashGroupTest, RecomputeCycleThroughTheBindingComesToRest)
 {
     Options hex;
@@ -335,7 +381,7 @@ TEST_F(DataFlashGroupTest, RecomputeCycleThroughTheBindingComesToRest)
         d.Spin(kSpin, +1);
         EXPECT_EQ(d.Text(kBase), QStringLiteral("0000EE00"));
         EXPECT_EQ(m_pDlg->Config1() & C_TestFamilyDlg::kBaseMask, 0xEE00u);
-        EXPECT_LE(m_pDlg->OptionChangedCount() - nBefore, 4);
+        EXPECT_EQ(m_pDlg->OptionChangedCount() - nBefore, 1);
 
         // 7 over the 0 after E: EE00 -> E700 -> kept to the 512 step: E600.
         nBefore = m_pDlg->OptionChangedCount();
@@ -344,7 +390,8 @@ TEST_F(DataFlashGroupTest, RecomputeCycleThroughTheBindingComesToRest)
         EXPECT_EQ(d.Text(kBase), QStringLiteral("0000E600"));
         EXPECT_EQ(m_pDlg->Config1() & C_TestFamilyDlg::kBaseMask, 0xE600u);
         EXPECT_EQ(d.Text(kSize), QStringLiteral("6.5"));
-        EXPECT_LE(m_pDlg->OptionChangedCount() - nBefore, 4);
+        EXPECT_EQ(d.Caret(kBase), 6);
+        EXPECT_EQ(m_pDlg->OptionChangedCount() - nBefore, 1);
     }, hex);
 }
 
@@ -440,9 +487,10 @@ TEST_F(BindingListTest, ProfileOperationsReachEveryBindingWithALocation)
     int nLock = 1;
     QString strBase = QStringLiteral("1F000");
     quint32 dwWord = 0;
-    dlg.Bindings().push_back(std::make_unique<C_VarCheck>(1, &nLock, &dwWord, 0x2u, profile, "Lock", false));
-    dlg.Bindings().push_back(std::make_unique<C_VarString>(2, &strBase, &dwWord, profile, "Base", "F000"));
-    nLock = 1;  // the check binding read the still missing file
+    dlg.Bindings().push_back(
+        std::make_unique<C_VarCheck>(1, &nLock, &dwWord, 0x2u, false, C_VarProfileLocation(profile, "Lock")));
+    dlg.Bindings().push_back(
+        std::make_unique<C_VarString>(2, &strBase, &dwWord, C_VarProfileLocation(profile, "Base", "F000")));
     dlg.SaveVarProfiles();
 
     nLock = 0;

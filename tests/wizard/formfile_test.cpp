@@ -142,7 +142,8 @@ protected:
     {
         if (m_pEngine == nullptr)
         {
-            m_pEngine = C_ConfigurationDlgBase::LoadCodeGenEngine(&m_pModule);
+            m_engine = C_ConfigurationDlgBase::LoadCodeGenEngine();
+            m_pEngine = m_engine.Engine();
             if (m_pEngine == nullptr)
                 return nullptr;
             I_CodeGenTable* pTable = m_pEngine->NewTable();
@@ -155,12 +156,8 @@ protected:
 
     void ReleaseEngine()
     {
-        if (m_pEngine != nullptr)
-            m_pEngine->Release();
+        m_engine.Reset();
         m_pEngine = nullptr;
-        if (m_pModule != nullptr)
-            m_pModule->unload();
-        m_pModule.reset();
     }
 
     // Replaces the template archive by one holding the given templates.
@@ -186,7 +183,7 @@ protected:
 
     QStringList MessageBoxes() const { return m_pUi->Transcript().filter(QStringLiteral("MessageBox")); }
 
-    std::unique_ptr<QLibrary> m_pModule;
+    CodeGenHandle m_engine;
     I_CodeGenModule* m_pEngine = nullptr;
 };
 
@@ -220,10 +217,10 @@ TEST_F(FormFileTest, LoadCodeGenEngineReportsEachWayOfFailing)
         }
         QFile::remove(ModulePath(ModuleName() + ".log"));
 
-        std::unique_ptr<QLibrary> pModule;
-        I_CodeGenModule* pEngine = C_ConfigurationDlgBase::LoadCodeGenEngine(&pModule);
-        EXPECT_EQ(pEngine != nullptr, c.logged == nullptr);
-        EXPECT_EQ(pModule != nullptr, c.bModuleLoaded);
+        CodeGenHandle engine = C_ConfigurationDlgBase::LoadCodeGenEngine();
+        EXPECT_EQ(engine.Engine() != nullptr, c.logged == nullptr);
+        EXPECT_EQ(bool(engine), c.logged == nullptr);
+        EXPECT_EQ(engine.IsModuleLoaded(), c.bModuleLoaded);
         if (c.logged != nullptr)
         {
             const QString expected = QString::fromLatin1(c.logged)
@@ -234,10 +231,8 @@ TEST_F(FormFileTest, LoadCodeGenEngineReportsEachWayOfFailing)
         {
             EXPECT_TRUE(LogText().isEmpty()) << LogText().toStdString();
         }
-        if (pEngine != nullptr)
-            pEngine->Release();
-        if (pModule != nullptr)
-            pModule->unload();
+        engine.Reset();
+        EXPECT_FALSE(engine.IsModuleLoaded());
         EXPECT_TRUE(MessageBoxes().isEmpty());
     }
 }

@@ -106,7 +106,8 @@ TEST(VarCombo, StoresTheIndexOfTheSelectedText)
     QString member = QStringLiteral("APROM");
     quint32 word = 0xFFFFFF7Fu;
     C_VarCombo combo(26003, &member, kBootItems, &word, 0x80u);
-    // The constructor already read the word: bit 7 clear gives the first item.
+    // Bit 7 clear gives the first item.
+    EXPECT_TRUE(combo.ConfigToMember());
     EXPECT_EQ(member, QStringLiteral("LDROM"));
 
     member = QStringLiteral("APROM");
@@ -128,6 +129,7 @@ TEST(VarCombo, UnknownTextOrIndexChangesNothing)
     quint32 word = 0x12345678u;
     const QStringList items = {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")};
     C_VarCombo combo(1181, &member, items, &word, 0x00000300u); // field value 2 -> "C"
+    EXPECT_TRUE(combo.ConfigToMember());
     EXPECT_EQ(member, QStringLiteral("C"));
 
     for (const char* text : {"", "c", "A ", "D"})
@@ -187,11 +189,13 @@ TEST(VarRadio, MappedAndPlainFieldValues)
     }
 }
 
-TEST(VarRadio, ConstructorReadsTheWordAndUnmappedValueKeepsTheMember)
+TEST(VarRadio, FirstMappedIndexAndUnmappedValueKeepsTheMember)
 {
     int member = 9;
     quint32 word = 0x00000000u; // field 0 -> index 2 with {1,3,0,2}
     C_VarRadio radio(26041, &member, &word, 0xC0u, VarRadioTable({1, 3, 0, 2}));
+    EXPECT_EQ(member, 9);  // construction only stores
+    EXPECT_TRUE(radio.ConfigToMember());
     EXPECT_EQ(member, 2);
     EXPECT_EQ(radio.GetVarType(), 3);
 
@@ -303,22 +307,23 @@ TEST_F(VarProfile, MissingSectionGivesEveryDefault)
     QString base = QStringLiteral("x");
     quint32 word = 0xFFFFFFFFu;
 
-    C_VarCheck check(1, &lock, &word, 0x2u, m_profile, QStringLiteral("Lock"), true);
-    C_VarCombo combo(2, &boot, kBootItems, &word, 0x80u, m_profile, QStringLiteral("Boot"),
-                     QStringLiteral("LDROM"));
-    C_VarRadio radio(3, &voltage, &word, 0x00E00000u, m_profile, QStringLiteral("Voltage"));
-    C_VarString edit(4, &base, &word, m_profile, QStringLiteral("Base"), QStringLiteral("F000"));
+    C_VarCheck check(1, &lock, &word, 0x2u, true, {m_profile, QStringLiteral("Lock")});
+    C_VarCombo combo(2, &boot, kBootItems, &word, 0x80u, {m_profile, QStringLiteral("Boot"), QStringLiteral("LDROM")});
+    C_VarRadio radio(3, &voltage, &word, 0x00E00000u, {}, {m_profile, QStringLiteral("Voltage")});
+    C_VarString edit(4, &base, &word, {m_profile, QStringLiteral("Base"), QStringLiteral("F000")});
 
+    // Construction only stores; nothing is read until asked.
+    EXPECT_EQ(lock, 5);
+    EXPECT_EQ(boot, QStringLiteral("x"));
+    EXPECT_EQ(voltage, 5);
+    EXPECT_EQ(base, QStringLiteral("x"));
+    for (I_VarControl* binding : std::initializer_list<I_VarControl*>{&check, &combo, &radio, &edit})
+        EXPECT_TRUE(binding->LoadProfile());
     EXPECT_EQ(lock, 0);
     EXPECT_EQ(boot, QStringLiteral("LDROM"));
     EXPECT_EQ(voltage, 0);
-    EXPECT_EQ(base, QStringLiteral("x")); // the text binding does not read at construction
-    EXPECT_TRUE(edit.LoadProfile());
     EXPECT_EQ(base, QStringLiteral("F000"));
-    for (I_VarControl* binding : std::initializer_list<I_VarControl*>{&check, &combo, &radio})
-        EXPECT_TRUE(binding->LoadProfile());
-    EXPECT_EQ(lock, 0);
-    EXPECT_EQ(voltage, 0);
+    EXPECT_EQ(word, 0xFFFFFFFFu);
 }
 
 TEST_F(VarProfile, SaveThenLoadRoundTrip)
@@ -331,21 +336,17 @@ TEST_F(VarProfile, SaveThenLoadRoundTrip)
     QString customer = QStringLiteral("A&B <1>");
     {
         std::vector<std::unique_ptr<I_VarControl>> list;
-        list.push_back(std::make_unique<C_VarCheck>(1, &lock, &word, 0x2u, m_profile, QStringLiteral("Lock"), false));
-        list.push_back(std::make_unique<C_VarCombo>(2, &boot, kBootItems, &word, 0x80u, m_profile,
-                                                    QStringLiteral("Boot"), QStringLiteral("LDROM")));
-        list.push_back(std::make_unique<C_VarRadio>(3, &voltage, &word, 0x00E00000u, m_profile,
-                                                    QStringLiteral("Voltage")));
-        list.push_back(std::make_unique<C_VarString>(4, &base, &word, m_profile, QStringLiteral("Base"),
-                                                     QStringLiteral("F000")));
-        list.push_back(std::make_unique<C_VarString>(1122, &customer, nullptr, m_profile,
-                                                     QStringLiteral("Customer"), QString()));
-        // The profile-mode constructors read the still empty file.
-        EXPECT_EQ(lock, 0);
-        EXPECT_EQ(boot, QStringLiteral("LDROM"));
-        lock = 1;
-        voltage = 6;
-        boot = QStringLiteral("APROM");
+        list.push_back(std::make_unique<C_VarCheck>(1, &lock, &word, 0x2u, false,
+                                                    C_VarProfileLocation(m_profile, QStringLiteral("Lock"))));
+        list.push_back(std::make_unique<C_VarCombo>(
+            2, &boot, kBootItems, &word, 0x80u,
+            C_VarProfileLocation(m_profile, QStringLiteral("Boot"), QStringLiteral("LDROM"))));
+        list.push_back(std::make_unique<C_VarRadio>(3, &voltage, &word, 0x00E00000u, VarRadioMapping(),
+                                                    C_VarProfileLocation(m_profile, QStringLiteral("Voltage"))));
+        list.push_back(std::make_unique<C_VarString>(
+            4, &base, &word, C_VarProfileLocation(m_profile, QStringLiteral("Base"), QStringLiteral("F000"))));
+        list.push_back(std::make_unique<C_VarString>(1122, &customer, nullptr,
+                                                     C_VarProfileLocation(m_profile, QStringLiteral("Customer"))));
         for (auto& binding : list)
             EXPECT_TRUE(binding->SaveProfile());
     }
@@ -355,13 +356,13 @@ TEST_F(VarProfile, SaveThenLoadRoundTrip)
     QString boot2;
     QString base2;
     QString customer2;
-    C_VarCheck check(1, &lock2, &word, 0x2u, m_profile, QStringLiteral("lock"), false); // names ignore case
-    C_VarCombo combo(2, &boot2, kBootItems, &word, 0x80u, m_profile, QStringLiteral("Boot"), QString());
-    C_VarRadio radio(3, &voltage2, &word, 0x00E00000u, m_profile, QStringLiteral("Voltage"));
-    C_VarString edit(4, &base2, &word, m_profile, QStringLiteral("Base"), QString());
-    C_VarString name(1122, &customer2, nullptr, m_profile, QStringLiteral("Customer"), QString());
-    EXPECT_TRUE(edit.LoadProfile());
-    EXPECT_TRUE(name.LoadProfile());
+    C_VarCheck check(1, &lock2, &word, 0x2u, false, {m_profile, QStringLiteral("lock")}); // names ignore case
+    C_VarCombo combo(2, &boot2, kBootItems, &word, 0x80u, {m_profile, QStringLiteral("Boot")});
+    C_VarRadio radio(3, &voltage2, &word, 0x00E00000u, {}, {m_profile, QStringLiteral("Voltage")});
+    C_VarString edit(4, &base2, &word, {m_profile, QStringLiteral("Base")});
+    C_VarString name(1122, &customer2, nullptr, {m_profile, QStringLiteral("Customer")});
+    for (I_VarControl* binding : std::initializer_list<I_VarControl*>{&check, &combo, &radio, &edit, &name})
+        EXPECT_TRUE(binding->LoadProfile());
     EXPECT_EQ(lock2, 1);
     EXPECT_EQ(boot2, QStringLiteral("APROM"));
     EXPECT_EQ(voltage2, 6);
@@ -381,7 +382,8 @@ TEST_F(VarProfile, ProfileTextIsCutTo255Characters)
     Write(QByteArray("[GenformWizard]\nBoot=" + longText + "\n").constData());
     QString boot;
     quint32 word = 0;
-    C_VarCombo combo(2, &boot, kBootItems, &word, 0x80u, m_profile, QStringLiteral("Boot"), QString());
+    C_VarCombo combo(2, &boot, kBootItems, &word, 0x80u, {m_profile, QStringLiteral("Boot")});
+    EXPECT_TRUE(combo.LoadProfile());
     EXPECT_EQ(boot.size(), 255);
 }
 

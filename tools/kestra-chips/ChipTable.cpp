@@ -1,12 +1,11 @@
 #include "ChipTable.h"
 
+#include "ChipFamilies.h"
 #include "ItemProperty.h"
 
 #include <algorithm>
 
 namespace {
-
-const char* const kFamilies[] = {"VX36", "VX31", "VX48", "VX43", "TQ600"};
 
 QString SizeOrDash(bool present, quint32 bytes)
 {
@@ -40,15 +39,10 @@ QString FormatSize(quint32 bytes)
 
 QString ChipFamily(I_ItemProperty* chip)
 {
-    for (const char* family : kFamilies) {
-        const QString key = QString::fromLatin1(family);
-        if (!chip->IsA(key))
-            continue;
-        if (key == QLatin1String("VX36") && chip->IsA(QStringLiteral("F065")))
-            return QStringLiteral("VX36/F065");
-        return key;
-    }
-    return QString();
+    const QString key = ChipFamilyOf(chip);
+    if (key == QLatin1String("VX36") && chip->IsA(QStringLiteral("F065")))
+        return QStringLiteral("VX36/F065");
+    return key;
 }
 
 ChipRow DescribeChip(const QString& name, I_ItemProperty* chip)

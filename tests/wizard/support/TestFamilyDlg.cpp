@@ -9,13 +9,11 @@
 C_TestFamilyDlg::C_TestFamilyDlg(FormInfo* pFormInfo, const Options& options)
     : C_ConfigurationDlgBase(pFormInfo, kTemplateId), m_options(options)
 {
-    BuildBindings();
 }
 
 C_TestFamilyDlg::C_TestFamilyDlg(const QString& strPartNo, const Options& options)
-    : C_ConfigurationDlgBase(strPartNo, kTemplateId), m_options(options)
+    : C_ConfigurationDlgBase(strPartNo, QString(), kTemplateId), m_options(options)
 {
-    BuildBindings();
 }
 
 void C_TestFamilyDlg::RegisterTemplate()
@@ -35,13 +33,17 @@ void C_TestFamilyDlg::RegisterTemplate()
     RegisterDialogTemplate(tmpl);
 }
 
+void C_TestFamilyDlg::PresetFromRequest()
+{
+    if (Request()->nConfigCount >= 2)
+    {
+        m_dwConfig0 = Request()->dwConfig[0];
+        m_dwConfig1 = Request()->dwConfig[1];
+    }
+}
+
 void C_TestFamilyDlg::BuildBindings()
 {
-    if (m_pFormInfo != nullptr && m_pFormInfo->nConfigCount >= 2)
-    {
-        m_dwConfig0 = m_pFormInfo->dwConfig[0];
-        m_dwConfig1 = m_pFormInfo->dwConfig[1];
-    }
     m_vecVarControls.emplace_back(new C_VarString(IDC_CUSTOMER_NAME, &m_strCustomerName, nullptr));
     m_vecVarControls.emplace_back(new C_VarString(IDC_CUSTOMER_CODE, &m_strCustomerCode, nullptr));
     m_vecVarControls.emplace_back(new C_VarCheck(IDC_DATAFLASH_CHECK, &m_nDataFlashEnable, &m_dwConfig0, 0x1, true));
@@ -49,11 +51,11 @@ void C_TestFamilyDlg::BuildBindings()
     if (m_options.bHexBaseBinding)
         pBase->SetConverters(HexToWordConverter(kBaseMask), HexToTextConverter(kBaseMask));
     m_vecVarControls.emplace_back(pBase);
-    ConfigToMembers();
 }
 
 void C_TestFamilyDlg::Preset(bool bDataFlash, const QString& strBase)
 {
+    Prepare();
     m_nDataFlashEnable = bDataFlash ? 1 : 0;
     m_strDataFlashBase = strBase;
     MembersToConfig();
@@ -68,29 +70,9 @@ bool C_TestFamilyDlg::GetConfigs(quint32* pConfigs, int nCount)
     return true;
 }
 
-bool C_TestFamilyDlg::OnInitDialog()
-{
-    const bool bResult = C_ConfigurationDlgBase::OnInitDialog();
-    ApplyCustomerEditable(this);
-    UpdateControlState();
-    return bResult;
-}
-
-void C_TestFamilyDlg::OnOK()
-{
-    UpdateData(true);
-    m_nResultCode = 0;
-    C_ConfigurationDlgBase::OnOK();
-}
-
-void C_TestFamilyDlg::OnCancel()
-{
-    m_nResultCode = 1;
-    C_ConfigurationDlgBase::OnCancel();
-}
-
 void C_TestFamilyDlg::MembersToConfig()
 {
+    ++m_nOptionChanged;
     VarsToConfig(true);
     m_strLastError.clear();
 }
@@ -98,14 +80,4 @@ void C_TestFamilyDlg::MembersToConfig()
 void C_TestFamilyDlg::ConfigToMembers()
 {
     ConfigToVars(true);
-}
-
-void C_TestFamilyDlg::OnOptionChanged()
-{
-    ++m_nOptionChanged;
-    UpdateData(true);
-    MembersToConfig();
-    ConfigToMembers();
-    UpdateData(false);
-    UpdateControlState();
 }

@@ -3,8 +3,8 @@
 #include "ConfigurationDlgBase.h"
 
 // A minimal family dialog for driving C_ConfigurationDlgBase in tests: the
-// data flash group, the customer edits and OK/Cancel, with the recompute
-// cycle of the real families. Config0 bit 0 clear means data flash on; the
+// data flash group, the customer edits and OK/Cancel, on the base's own
+// flow. Config0 bit 0 clear means data flash on; the
 // base address edit is bound to Config1, with the hexadecimal converters when
 // the test asks for them (the text then shows eight digits, as the families'
 // does) and as plain text otherwise (the text then stays as typed). Failing
@@ -29,9 +29,12 @@ public:
 
     bool GetConfigs(quint32* pConfigs, int nCount) override;
 
-    // What the dialog opens with, for tests that start from a given state.
+    // What the dialog opens with, for tests that start from a given state
+    // (prepares the dialog first).
     void Preset(bool bDataFlash, const QString& strBase);
 
+    // How many times the words were computed from the members: once per
+    // recompute cycle.
     int OptionChangedCount() const { return m_nOptionChanged; }
     const RomImage& Aprom() const { return m_imgAprom; }
     const RomImage& DataFlash() const { return m_imgDataFlash; }
@@ -54,16 +57,13 @@ public:
     using C_ConfigurationDlgBase::VarsToConfig;
 
 protected:
-    bool OnInitDialog() override;
-    void OnOK() override;
-    void OnCancel() override;
+    void BuildBindings() override;
+    void PresetFromRequest() override;
     void MembersToConfig() override;
     void ConfigToMembers() override;
-    void OnOptionChanged() override;
     int GetDataFlashAlignment() const override { return m_options.nAlignment; }
 
 private:
-    void BuildBindings();
 
     Options m_options;
     quint32 m_dwConfig0 = 0xFFFFFFFF;

@@ -1,0 +1,132 @@
+#include "KestraDlgBase.h"
+
+#include "AureloKestraApp.h"
+#include "CustomerName.h"
+#include "FormInfo.h"
+#include "KestraSettings.h"
+#include "ModuleInfo.h"
+#include "RomImage.h"
+#include "Services.h"
+#include "Settings.h"
+#include "ZyLog.h"
+
+#include <QFileInfo>
+
+namespace {
+
+const QString kFormFilePathEntry = QStringLiteral("FormFilePath");
+
+} // namespace
+
+C_KestraDlgBase::C_KestraDlgBase(FormInfo* pFormInfo, int nIDTemplate)
+    : Dialog(nIDTemplate), m_mode(Mode::Request), m_pFormInfo(pFormInfo)
+{
+}
+
+C_KestraDlgBase::C_KestraDlgBase(const QString& strPartNo, const QString& strProfileFile, int nIDTemplate)
+    : Dialog(nIDTemplate), m_strPartNo(strPartNo), m_mode(Mode::Profile),
+      m_strProfileFile(strProfileFile.isEmpty() ? QString() : QFileInfo(strProfileFile).absoluteFilePath())
+{
+}
+
+C_KestraDlgBase::~C_KestraDlgBase() = default;
+
+void C_KestraDlgBase::Release()
+{
+    delete this;
+}
+
+bool C_KestraDlgBase::Run(bool bShowDialog)
+{
+    if (bShowDialog)
+        return DoModal() == IDOK;
+    return m_strLastError.isEmpty();
+}
+
+const QString& C_KestraDlgBase::GetErrorText() const
+{
+    return m_strLastError;
+}
+
+int C_KestraDlgBase::GetResult() const
+{
+    return m_nResultCode;
+}
+
+void C_KestraDlgBase::ApplyCustomerEditable(Dialog* pDlg)
+{
+    if (pDlg == nullptr)
+        return;
+    bool bEditable = true;
+    if (!GetCustomerName().isEmpty())
+        bEditable = KestraCustomerEditable(ModuleFolder()) != 0;
+    pDlg->EditSetReadOnly(IDC_CUSTOMER_NAME, !bEditable);
+}
+
+QString C_KestraDlgBase::RememberedFormFilePath(const QString& strFamilyKey)
+{
+    return CAurelo_KestraApp::Instance().Settings().GetProfileString(strFamilyKey, kFormFilePathEntry);
+}
+
+bool C_KestraDlgBase::RememberFormFilePath(const QString& strFamilyKey, const QString& strPath)
+{
+    // A null text would remove the entry; an emptied edit is kept as empty.
+    return CAurelo_KestraApp::Instance().Settings().WriteProfileString(
+        strFamilyKey, kFormFilePathEntry, strPath.isNull() ? QStringLiteral("") : strPath);
+}
+
+bool C_KestraDlgBase::Fail(const QString& strMessage, int nLine)
+{
+    if (!m_bFailed)
+    {
+        m_bFailed = true;
+        m_strLastError = strMessage;
+        ZyLog().LogAt(strMessage, ZYLOG_ERROR, LogSource(), nLine);
+    }
+    return false;
+}
+
+bool C_KestraDlgBase::LoadRequestImage(RomImage& image, const QString& strPath, quint32 nLimit,
+                                       const QString& strPrefix, int nLine)
+{
+    if (LoadLimited(image, strPath, nLimit))
+        return true;
+    return Fail(strPrefix + image.strError, nLine);
+}
+
+void C_KestraDlgBase::TakeRequestTexts(const FormInfo& info)
+{
+    m_strPartNo = info.strPartNo;
+    m_strCustomerName = info.strCustomerName;
+    m_strCustomerCode = info.strCustomerCode;
+    m_strFormFilePath = info.strFormFilePath;
+    m_bReadOnly = info.bReadOnly;
+}
+
+void C_KestraDlgBase::EnableUnlessReadOnly(std::initializer_list<int> ids)
+{
+    for (int nID : ids)
+        EnableDlgItem(nID, m_bReadOnly == 0);
+}
+
+bool C_KestraDlgBase::BrowseFormFile(bool bOverwritePrompt)
+{
+    FileDialogRequest request;
+    request.bOpen = false;
+    request.strDefExt = QStringLiteral("frm");
+    request.strFileName = GetDlgItemText(IDC_FORM_FILE_PATH);
+    request.strFilter = QStringLiteral("*.frm(form file)|*.frm||");
+    request.bOverwritePrompt = bOverwritePrompt;
+    QString strPath;
+    if (Services().FileDialog(request, strPath) != IDOK)
+        return false;
+    SetDlgItemText(IDC_FORM_FILE_PATH, strPath);
+    m_strFormFilePath = strPath;
+    return true;
+}
+
+void C_KestraDlgBase::EndWithResult(KestraResult nResult, bool bAccepted)
+{
+    m_nResultCode = nResult;
+    EndDialog(bAccepted ? IDOK : IDCANCEL);
+}
