@@ -1,13 +1,27 @@
+// Image checksums and loading, each beside the limit of this machine on the
+// same 16 MiB: memcpy for the sums, a plain open/read/close for loading.
+
 #include "RomImage.h"
 
 #include <benchmark/benchmark.h>
 
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstring>
+#include <memory>
+
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace {
+
+constexpr qsizetype kImageSize = 16 << 20;
 
 RomImage MakeImage()
 {
     RomImage image;
-    image.data.resize(16 << 20);
+    image.data.resize(kImageSize);
     quint32 x = 0x12345678u;
     for (char& byte : image.data) {
         x = x * 1664525u + 1013904223u;
@@ -23,12 +37,31 @@ const RomImage& Image()
     return image;
 }
 
+void Bytes(benchmark::State& state)
+{
+    state.SetBytesProcessed(int64_t(state.iterations()) * kImageSize);
+}
+
+// The limit for the sums: one pass that reads and writes every byte.
+void BM_Memcpy16MiB(benchmark::State& state)
+{
+    const RomImage& image = Image();
+    QByteArray target(kImageSize, Qt::Uninitialized);
+    for (auto _ : state) {
+        std::memcpy(target.data(), image.data.constData(), size_t(kImageSize));
+        benchmark::DoNotOptimize(target.data());
+        benchmark::ClobberMemory();
+    }
+    Bytes(state);
+}
+BENCHMARK(BM_Memcpy16MiB);
+
 void BM_ByteSum16MiB(benchmark::State& state)
 {
     const RomImage& image = Image();
     for (auto _ : state)
         benchmark::DoNotOptimize(ByteSum(image));
-    state.SetBytesProcessed(int64_t(state.iterations()) * image.data.size());
+    Bytes(state);
 }
 BENCHMARK(BM_ByteSum16MiB);
 
@@ -37,8 +70,58 @@ void BM_Crc32_16MiB(benchmark::State& state)
     const RomImage& image = Image();
     for (auto _ : state)
         benchmark::DoNotOptimize(Crc32(image));
-    state.SetBytesProcessed(int64_t(state.iterations()) * image.data.size());
+    Bytes(state);
 }
 BENCHMARK(BM_Crc32_16MiB);
 
-}  // namespace
+// One image file on disk for the loading pair (in the page cache after the
+// first round, as an image the user just picked is).
+const QString& ImageFile()
+{
+    static QTemporaryDir dir;
+    static const QString path = [] {
+        const QString p = dir.filePath(QStringLiteral("image.bin"));
+        QFile file(p);
+        if (file.open(QIODevice::WriteOnly))
+            file.write(Image().data);
+        return p;
+    }();
+    return path;
+}
+
+// The limit for loading: open, read the whole file into a fresh buffer, close.
+void BM_PlainRead16MiB(benchmark::State& state)
+{
+    const QByteArray name = QFile::encodeName(ImageFile());
+    for (auto _ : state) {
+        std::unique_ptr<char[]> buffer(new char[size_t(kImageSize)]);
+        const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+        const ssize_t got = fd >= 0 ? ::read(fd, buffer.get(), size_t(kImageSize)) : -1;
+        if (fd >= 0)
+            ::close(fd);
+        if (got != kImageSize) {
+            state.SkipWithError("short read");
+            break;
+        }
+        benchmark::DoNotOptimize(buffer.get());
+    }
+    Bytes(state);
+}
+BENCHMARK(BM_PlainRead16MiB);
+
+void BM_LoadWhole16MiB(benchmark::State& state)
+{
+    const QString& path = ImageFile();
+    for (auto _ : state) {
+        RomImage image;
+        if (!LoadWhole(image, path)) {
+            state.SkipWithError("load failed");
+            break;
+        }
+        benchmark::DoNotOptimize(image.data.constData());
+    }
+    Bytes(state);
+}
+BENCHMARK(BM_LoadWhole16MiB);
+
+} // namespace

@@ -33,12 +33,13 @@ void Report(const QString& message)
         ZYLOG_AT(ZYLOG_ERROR, "ChipItemRegistry", message);
 }
 
-// All loaded items of the registry share the document of the one root item.
-const C_IniDocument* SharedDocument()
+// All loaded items of the registry share the document of the one root item,
+// and its section pool, so a parent named by many chips is one item.
+const C_ItemProperty* LoadedItem()
 {
     for (const auto& entry : Registry().items) {
         if (entry.second->Document())
-            return entry.second->Document();
+            return entry.second.get();
     }
     return nullptr;
 }
@@ -51,9 +52,8 @@ std::unique_ptr<C_ItemProperty> CreateChipItem(const QString& chipName, QString*
         return std::make_unique<C_ItemProperty>();
     }
     // A load that failed left no document, so the next chip tries again.
-    const C_IniDocument* document = SharedDocument();
-    auto item = document ? std::make_unique<C_ItemProperty>(document, chipName)
-                         : std::make_unique<C_ItemProperty>(chipName, path);
+    const C_ItemProperty* loaded = LoadedItem();
+    auto item = loaded ? loaded->Bind(chipName) : std::make_unique<C_ItemProperty>(chipName, path);
     if (!item->IsValid())
         *message = QStringLiteral("Fail to load chip item [%1] from file %2").arg(chipName, path);
     return item;

@@ -5,10 +5,9 @@
 #include "KestraBuildConfig.h"
 #include "ZyLog.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
+#include <QHash>
 
 #include <cerrno>
 #include <cwchar>
@@ -18,6 +17,12 @@ namespace {
 const quint32 kMissingUInt = 0xFFFFFFFFu;
 // Bounds an "ISA" chain; deeper chains are not followed.
 const int kMaxIsaDepth = 32;
+// Sections one lookup may search before the file counts as bad. Real files
+// search a handful; only inheritance graphs built to explode come near.
+const int kMaxVisitsPerLookup = 4096;
+// Sections the load check may search over all sections of one file, so a
+// file that passes also answers all its lookups quickly.
+const int kMaxVisitsWhenLoading = 1 << 18;
 
 bool IsBlank(QChar c)
 {
@@ -87,96 +92,211 @@ UIntConversion ConvertUInt(const QString& text)
     return result;
 }
 
-// A file that carries the container magic but whose header is broken is a
-// damaged container, not INI text: deciphering then fails and loads nothing.
-bool IsEnciphered(const QString& path)
+// The plain text of the chip property file, read once. A container is
+// deciphered in memory, so its plain text never touches the disk. A file
+// that carries the container magic but whose header is broken is a damaged
+// container, not INI text.
+bool ReadChipText(const QString& path, QByteArray* text, QString* error)
 {
-    C_EncryptNewPC1 engine;
-    quint16 count = 0;
-    int listSize = 0;
-    if (engine.QueryFile(path, &count, &listSize))
-        return true;
     QFile file(path);
-    return file.open(QIODevice::ReadOnly) && file.read(4) == QByteArrayLiteral("WENC");
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("Cannot open %1: %2").arg(path, file.errorString());
+        return false;
+    }
+    C_EncryptNewPC1 current;
+    C_EncryptPC1 older;
+    C_EncryptPC1* engine = &current;
+    bool container = current.ReadHeader(file);
+    if (!container) {
+        file.seek(0);
+        const bool magic = file.read(4) == QByteArrayLiteral("WENC");
+        file.seek(0);
+        if (magic) {
+            *error = QStringLiteral("Cannot decipher %1 (code %2)").arg(path).arg(int(ENCRYPT_NOT_CONTAINER));
+            return false;
+        }
+        // Only a "*.wif" name is taken for the older format, which has no magic.
+        if (QFileInfo(path).suffix() == QLatin1String("wif")) {
+            container = older.ReadHeader(file);
+            engine = &older;
+        }
+    }
+    if (!container) {
+        file.seek(0);
+        *text = file.readAll();
+        return file.error() == QFileDevice::NoError;
+    }
+    // The container's password rule: any stored password opens it and the
+    // first one is the key; without a stored password the data is enciphered
+    // with the default key.
+    const QList<QByteArray>& passwords = engine->Passwords();
+    const QByteArray password(KESTRA_CHIP_PROPERTY_PASSWORD);
+    if (!passwords.isEmpty() && !passwords.contains(password)) {
+        *error = QStringLiteral("Cannot decipher %1 (code %2)").arg(path).arg(int(ENCRYPT_WRONG_PASSWORD));
+        return false;
+    }
+    const QByteArray key = passwords.isEmpty() ? QByteArray(KESTRA_DEFAULT_KEY) : passwords.first();
+    QByteArray data = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        *error = QStringLiteral("Cannot decipher %1 (code %2)").arg(path).arg(int(ENCRYPT_SOURCE_ERROR));
+        return false;
+    }
+    C_PC1Stream stream;
+    stream.Setup(key.constData());
+    stream.Decipher(reinterpret_cast<quint8*>(data.data()), data.size());
+    *text = std::move(data);
+    return true;
 }
 
 } // namespace
 
-C_ItemProperty::C_ItemProperty() = default;
+// One item per referenced section name (exact text), shared by every item
+// bound through the pool, so a section reached along many "ISA" paths is one
+// item with one set of caches.
+struct C_ItemProperty::SectionPool {
+    std::map<QString, std::unique_ptr<C_ItemProperty>> items;
+    // Set when a lookup hit the visit bound: the file is bad, and every item
+    // of the pool then answers as if it had no document.
+    bool bad = false;
+};
+
+// The state of one top-level lookup.
+struct C_ItemProperty::Lookup {
+    QStringList chain;             // sections being searched on the way here
+    QHash<QString, int> cutMisses; // misses cut short, with the levels they had
+    int visits = 0;
+    int* sharedVisits = nullptr;   // the load check's count over all lookups
+    int sharedLimit = 0;
+    bool overBound = false;
+};
+
+struct C_ItemProperty::StringKind {
+    using Value = const QString*;
+    const QString& key;
+    Value Own(C_ItemProperty& item) const { return item.OwnString(key); }
+    const Settled<Value>* Find(C_ItemProperty& item) const
+    {
+        const auto found = item.m_settledStrings.find(key);
+        return found == item.m_settledStrings.end() ? nullptr : &found->second;
+    }
+    void Store(C_ItemProperty& item, const Settled<Value>& settled) const { item.m_settledStrings[key] = settled; }
+};
+
+struct C_ItemProperty::IsAKind {
+    using Value = bool;
+    const QString& name;
+    Value Own(C_ItemProperty& item) const { return name == item.m_strName; }
+    const Settled<Value>* Find(C_ItemProperty& item) const
+    {
+        const auto found = item.m_settledIsA.find(name);
+        return found == item.m_settledIsA.end() ? nullptr : &found->second;
+    }
+    void Store(C_ItemProperty& item, const Settled<Value>& settled) const { item.m_settledIsA[name] = settled; }
+};
+
+// A lookup that never finds anything: it walks all that any lookup could.
+struct C_ItemProperty::WalkKind {
+    using Value = bool;
+    Value Own(C_ItemProperty&) const { return false; }
+    const Settled<Value>* Find(C_ItemProperty& item) const
+    {
+        return item.m_settledWalk ? &*item.m_settledWalk : nullptr;
+    }
+    void Store(C_ItemProperty& item, const Settled<Value>& settled) const { item.m_settledWalk = settled; }
+};
+
+C_ItemProperty::C_ItemProperty()
+    : m_pOwnedPool(std::make_unique<SectionPool>())
+    , m_pPool(m_pOwnedPool.get())
+{
+}
 
 C_ItemProperty::C_ItemProperty(const QString& name, const QString& filePath)
     : m_strName(name)
+    , m_pOwnedPool(std::make_unique<SectionPool>())
+    , m_pPool(m_pOwnedPool.get())
 {
     if (!filePath.isNull())
         Load(filePath);
 }
 
 C_ItemProperty::C_ItemProperty(const C_IniDocument* document, const QString& name)
-    : m_strName(name)
-    , m_pDocument(document)
+    : C_ItemProperty(document, name, nullptr)
 {
 }
 
+C_ItemProperty::C_ItemProperty(const C_IniDocument* document, const QString& name, SectionPool* pool)
+    : m_strName(name)
+    , m_pDocument(document)
+    , m_pPool(pool)
+{
+    if (!m_pPool) {
+        m_pOwnedPool = std::make_unique<SectionPool>();
+        m_pPool = m_pOwnedPool.get();
+    }
+}
+
+// Pool items are destroyed before the pool's owner gives up its document.
 C_ItemProperty::~C_ItemProperty() = default;
+
+std::unique_ptr<C_ItemProperty> C_ItemProperty::Bind(const QString& name) const
+{
+    if (!m_pDocument)
+        return nullptr;
+    return std::unique_ptr<C_ItemProperty>(new C_ItemProperty(m_pDocument, name, m_pPool));
+}
 
 void C_ItemProperty::Load(const QString& filePath)
 {
     m_strFilePath = QFileInfo(filePath).absoluteFilePath();
-    if (IsEnciphered(m_strFilePath))
-        LoadEnciphered(m_strFilePath);
-    else
-        ParseFile(m_strFilePath);
+    QByteArray text;
+    if (ReadChipText(m_strFilePath, &text, &m_strErrorText)) {
+        m_pOwnedDocument = std::make_unique<C_IniDocument>();
+        // A parser error leaves what was read so far; it is not reported further.
+        m_pOwnedDocument->Parse(text);
+        m_pDocument = m_pOwnedDocument.get();
+        if (!CheckInheritance(m_strFilePath)) {
+            m_pPool->items.clear();
+            m_pDocument = nullptr;
+            m_pOwnedDocument.reset();
+        }
+    }
     if (!m_strErrorText.isEmpty())
         ZYLOG_AT(ZYLOG_ERROR, "ItemProperty", m_strErrorText);
 }
 
-// The plain text lives only in a private folder (0700) that is removed, with
-// everything the engine may have written into it, as soon as it is parsed.
-void C_ItemProperty::LoadEnciphered(const QString& filePath)
+// Walks the whole inheritance of every section once, which is at least the
+// work of any later lookup. A file whose "ISA" lists would make a lookup
+// search more sections than any real file has is bad and loads nothing.
+bool C_ItemProperty::CheckInheritance(const QString& filePath)
 {
-    QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/DecIP-XXXXXX"));
-    if (!folder.isValid()) {
-        m_strErrorText = QStringLiteral("Cannot create a temporary folder to decipher %1").arg(filePath);
-        return;
+    int visits = 0;
+    for (const QString& section : m_pDocument->SectionNames()) {
+        C_ItemProperty* item = ReferencedItem(section);
+        Lookup lookup;
+        lookup.sharedVisits = &visits;
+        lookup.sharedLimit = kMaxVisitsWhenLoading;
+        item->Search(lookup, kMaxIsaDepth, WalkKind{});
+        if (lookup.overBound) {
+            m_strErrorText = QStringLiteral("The chip property file %1 is bad: the \"ISA\" lists from [%2] "
+                                            "lead through too many sections.")
+                                 .arg(filePath, section);
+            return false;
+        }
     }
-    QString plainPath = folder.filePath(QStringLiteral("DecIP.tmp"));
-    C_EncryptNewPC1 engine;
-    const int code = engine.DecryptFile(filePath, plainPath, KESTRA_CHIP_PROPERTY_PASSWORD, nullptr);
-    if (code != ENCRYPT_OK) {
-        m_strErrorText = QStringLiteral("Cannot decipher %1 (code %2)").arg(filePath).arg(code);
-        QFile::remove(plainPath);
-        return;
-    }
-    ParseFile(plainPath);
-    // Normally inside the folder; the engine may have chosen another name.
-    QFile::remove(plainPath);
-}
-
-void C_ItemProperty::ParseFile(const QString& plainPath)
-{
-    QFile file(plainPath);
-    if (!file.open(QIODevice::ReadOnly)) {
-        m_strErrorText = QStringLiteral("Cannot open %1: %2").arg(plainPath, file.errorString());
-        return;
-    }
-    const QByteArray bytes = file.readAll();
-    file.close();
-    m_pOwnedDocument = std::make_unique<C_IniDocument>();
-    // A parser error leaves what was read so far; it is not reported further.
-    m_pOwnedDocument->Parse(bytes);
-    m_pDocument = m_pOwnedDocument.get();
+    return true;
 }
 
 I_ItemProperty* C_ItemProperty::Clone() const
 {
     if (!m_pDocument || m_pDocument->SectionCount() == 0)
         return nullptr;
-    return new C_ItemProperty(m_pDocument, m_strName);
+    return new C_ItemProperty(m_pDocument, m_strName, m_pPool);
 }
 
 int C_ItemProperty::IsValid()
 {
-    return m_pDocument && m_pDocument->SectionCount() > 0 && !m_strName.isEmpty()
+    return m_pDocument && !m_pPool->bad && m_pDocument->SectionCount() > 0 && !m_strName.isEmpty()
         && m_pDocument->HasSection(m_strName);
 }
 
@@ -200,70 +320,95 @@ void C_ItemProperty::BuildParents()
     }
 }
 
-// chain: the sections already being searched on the way here; meeting one
-// of them again means the "ISA" lists form a cycle.
-bool C_ItemProperty::EntersCycle(const IsaChain& chain) const
+// An item's own non-empty value of key, kept in its string cache.
+const QString* C_ItemProperty::OwnString(const QString& key)
 {
-    if (int(chain.size()) >= kMaxIsaDepth)
-        return true;
-    for (const QString& name : chain) {
-        if (name.compare(m_strName, Qt::CaseInsensitive) == 0)
-            return true;
-    }
-    return false;
-}
-
-template <typename Result, typename Search>
-Result C_ItemProperty::FirstFromParents(IsaChain& chain, Search search)
-{
-    chain.push_back(m_strName);
-    Result found{};
-    for (auto& parent : m_parents) {
-        found = search(*parent.second);
-        if (found)
-            break;
-    }
-    chain.pop_back();
-    return found;
-}
-
-const QString* C_ItemProperty::FindString(const QString& key, IsaChain& chain)
-{
-    if (!m_pDocument || EntersCycle(chain))
-        return nullptr;
-    BuildParents();
     const auto cached = m_stringCache.find(key);
     if (cached != m_stringCache.end())
         return &cached->second;
-    if (!m_strName.isEmpty()) {
-        const QString own = m_pDocument->Value(m_strName, key);
-        if (!own.isEmpty())
-            return &m_stringCache.emplace(key, own).first->second;
-    }
-    return FirstFromParents<const QString*>(
-        chain, [&](C_ItemProperty& parent) { return parent.FindString(key, chain); });
+    if (m_strName.isEmpty())
+        return nullptr;
+    const QString own = m_pDocument->Value(m_strName, key);
+    return own.isEmpty() ? nullptr : &m_stringCache.emplace(key, own).first->second;
 }
 
-bool C_ItemProperty::FindIsA(const QString& name, IsaChain& chain)
+// levelsLeft: how many "ISA" levels, this one included, may still be
+// searched. An answer is settled (cached for good) only when nothing cut its
+// search; a miss that was cut is remembered for this lookup only, with the
+// levels it had, so no section is searched twice with the same levels.
+template <typename Kind>
+C_ItemProperty::Outcome<typename Kind::Value> C_ItemProperty::Search(Lookup& lookup, int levelsLeft,
+                                                                     const Kind& kind)
 {
-    if (!m_pDocument || EntersCycle(chain))
-        return false;
+    using Value = typename Kind::Value;
+    if (!m_pDocument || m_pPool->bad)
+        return {};
+    if (levelsLeft <= 0 || lookup.overBound)
+        return {Value{}, 0, true};
+    for (const QString& name : lookup.chain) {
+        if (name.compare(m_strName, Qt::CaseInsensitive) == 0)
+            return {Value{}, 0, true};
+    }
+    if (const Settled<Value>* settled = kind.Find(*this); settled && settled->height <= levelsLeft)
+        return {settled->value, settled->height, false};
+    const auto cut = lookup.cutMisses.constFind(m_strName);
+    if (cut != lookup.cutMisses.constEnd() && cut.value() >= levelsLeft)
+        return {Value{}, 0, true};
+    const bool overShared = lookup.sharedVisits && ++*lookup.sharedVisits > lookup.sharedLimit;
+    if (++lookup.visits > kMaxVisitsPerLookup || overShared) {
+        lookup.overBound = true;
+        return {Value{}, 0, true};
+    }
+
     BuildParents();
-    if (name == m_strName)
-        return true;
-    return FirstFromParents<bool>(chain, [&](C_ItemProperty& parent) { return parent.FindIsA(name, chain); });
+    Outcome<Value> outcome{kind.Own(*this), 1, false};
+    if (!outcome.value) {
+        lookup.chain.push_back(m_strName);
+        for (auto& parent : m_parents) {
+            const Outcome<Value> inherited = parent.second->Search(lookup, levelsLeft - 1, kind);
+            outcome.height = std::max(outcome.height, inherited.height + 1);
+            outcome.cut = outcome.cut || inherited.cut;
+            if (inherited.value) {
+                outcome.value = inherited.value;
+                break;
+            }
+        }
+        lookup.chain.pop_back();
+    }
+    if (lookup.overBound)
+        outcome.cut = true;
+    if (!outcome.cut)
+        kind.Store(*this, {outcome.value, outcome.height});
+    else if (!outcome.value)
+        lookup.cutMisses[m_strName] = std::max(lookup.cutMisses.value(m_strName), levelsLeft);
+    return outcome;
+}
+
+template <typename Kind>
+typename Kind::Value C_ItemProperty::Inherited(const Kind& kind)
+{
+    Lookup lookup;
+    const auto outcome = Search(lookup, kMaxIsaDepth, kind);
+    if (lookup.overBound && !m_pPool->bad) {
+        // Only a document not checked when loading gets here.
+        m_pPool->bad = true;
+        ZYLOG_AT(ZYLOG_ERROR, "ItemProperty",
+                 QStringLiteral("The chip property document is bad: the \"ISA\" lists from [%1] lead through "
+                                "too many sections.")
+                     .arg(m_strName));
+        return {};
+    }
+    return outcome.value;
 }
 
 int C_ItemProperty::IsA(const QString& name)
 {
-    IsaChain chain;
-    return FindIsA(name, chain);
+    return Inherited(IsAKind{name});
 }
 
 const QString* C_ItemProperty::GetString(const QString& key)
 {
-    IsaChain chain;
-    return FindString(key, chain);
+    return Inherited(StringKind{key});
 }
 
 const std::vector<QString>& C_ItemProperty::StringListOf(const QString& key)
@@ -381,9 +526,9 @@ I_ItemProperty* C_ItemProperty::GetItem(const QString& key)
 
 C_ItemProperty* C_ItemProperty::ReferencedItem(const QString& sectionName)
 {
-    auto& slot = m_referencedItems[sectionName];
+    auto& slot = m_pPool->items[sectionName];
     if (!slot)
-        slot = std::make_unique<C_ItemProperty>(m_pDocument, sectionName);
+        slot.reset(new C_ItemProperty(m_pDocument, sectionName, m_pPool));
     return slot.get();
 }
 

@@ -7,6 +7,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class C_IniDocument;
@@ -59,7 +60,8 @@ public:
     // Root item: loads (deciphering when needed) and owns the document of
     // filePath. A null path gives an item without document.
     C_ItemProperty(const QString& name, const QString& filePath);
-    // Bound item: shares an existing document (not owned); no I/O.
+    // Bound item: shares an existing document (not owned); no I/O. Its
+    // referenced sections come from a section pool of its own.
     C_ItemProperty(const C_IniDocument* document, const QString& name);
     ~C_ItemProperty() override;
 
@@ -81,26 +83,52 @@ public:
     int TryGetBool(const QString& key, int* found) override;
     quint32 TryGetUInt(const QString& key, int* ok) override;
 
+    // A new item for section name on this item's document that shares this
+    // item's section pool, so the items of one document share one item per
+    // referenced section and what those items have cached. Like the document,
+    // the pool belongs to the item that created it, which must outlive the
+    // new item. Null when this item has no document.
+    std::unique_ptr<C_ItemProperty> Bind(const QString& name) const;
+
     // The document this item reads (owned or shared); null without one.
     const C_IniDocument* Document() const { return m_pDocument; }
     // Why the root item has no document; empty when it loaded or is not a root.
     const QString& GetErrorText() const { return m_strErrorText; }
 
 private:
-    // Names of the sections being searched on the way to an item.
-    using IsaChain = std::vector<QString>;
+    struct SectionPool;
+    struct Lookup;
+    // An inherited answer with the depth of "ISA" levels its search needed;
+    // kept only when no depth limit, cycle or visit bound cut that search, so
+    // it is the answer from any path that still has that many levels left.
+    template <typename T>
+    struct Settled {
+        T value{};
+        int height = 0;
+    };
+    template <typename T>
+    struct Outcome {
+        T value{};
+        int height = 0;
+        bool cut = false;
+    };
+
+    C_ItemProperty(const C_IniDocument* document, const QString& name, SectionPool* pool);
 
     void Load(const QString& filePath);
-    void LoadEnciphered(const QString& filePath);
-    void ParseFile(const QString& plainPath);
+    bool CheckInheritance(const QString& filePath);
     void BuildParents();
-    bool EntersCycle(const IsaChain& chain) const;
-    const QString* FindString(const QString& key, IsaChain& chain);
-    bool FindIsA(const QString& name, IsaChain& chain);
-    // The first answer of search over the parents in order, with this item
-    // on the chain meanwhile; a default Result when none answers.
-    template <typename Result, typename Search>
-    Result FirstFromParents(IsaChain& chain, Search search);
+    // Depth-first search through the "ISA" lists: own answers first, then
+    // each parent in order. Kind gives an item's own answer and its cache of
+    // settled answers for this kind of lookup.
+    template <typename Kind>
+    Outcome<typename Kind::Value> Search(Lookup& lookup, int levelsLeft, const Kind& kind);
+    template <typename Kind>
+    typename Kind::Value Inherited(const Kind& kind);
+    struct StringKind;
+    struct IsAKind;
+    struct WalkKind;
+    const QString* OwnString(const QString& key);
     const std::vector<QString>& StringListOf(const QString& key);
     C_ItemProperty* ReferencedItem(const QString& sectionName);
     C_ItemProperty* EmptyItem();
@@ -111,18 +139,25 @@ private:
     std::unique_ptr<C_IniDocument> m_pOwnedDocument;
     const C_IniDocument* m_pDocument = nullptr;
 
+    // Referenced sections, one item per section name for all items of the
+    // pool; m_pPool is m_pOwnedPool or the pool of the item this was bound from.
+    std::unique_ptr<SectionPool> m_pOwnedPool;
+    SectionPool* m_pPool = nullptr;
+
     bool m_bParentsBuilt = false;
     std::vector<std::pair<QString, C_ItemProperty*>> m_parents;
 
     // Keys compared as exact text; std::map never moves its elements, and a
     // cached vector is never changed once stored, so handed-out pointers hold.
-    std::map<QString, QString> m_stringCache;
+    std::map<QString, QString> m_stringCache;  // own non-empty values
+    std::map<QString, Settled<const QString*>> m_settledStrings;
+    std::map<QString, Settled<bool>> m_settledIsA;
+    std::optional<Settled<bool>> m_settledWalk;  // the whole walk, for the load check
     std::map<QString, I_ItemProperty*> m_itemCache;
     std::map<QString, std::vector<QString>> m_stringListCache;
     std::map<QString, std::vector<int>> m_boolListCache;
     std::map<QString, std::vector<quint32>> m_uintListCache;
     std::map<QString, std::vector<I_ItemProperty*>> m_itemListCache;
 
-    std::map<QString, std::unique_ptr<C_ItemProperty>> m_referencedItems;
     std::unique_ptr<C_ItemProperty> m_pEmptyItem;
 };

@@ -3,7 +3,13 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <zlib.h>
+#include <libdeflate.h>
+
+// The vector paths use GCC/Clang target attributes; other compilers take the portable loop.
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define KESTRA_BYTESUM_X86 1
+#endif
 
 namespace {
 
@@ -41,7 +47,9 @@ int LoadLimited(RomImage& image, const QString& path, quint32 limit)
     }
     const quint32 size = quint32(info.size());
     // Read into a fresh buffer so a failed read keeps the previous image whole.
-    QByteArray bytes(qsizetype(size), '\0');
+    // The read overwrites every byte, so zero-filling first would only cost a
+    // second pass over the image.
+    QByteArray bytes(qsizetype(size), Qt::Uninitialized);
     const qint64 got = size ? file.read(bytes.data(), qint64(size)) : 0;
     file.close();
     if (size == 0 || got != qint64(size)) {
@@ -84,14 +92,15 @@ int Save(RomImage& image, const QString& path)
     return 1;
 }
 
-quint32 ByteSumBytes(const QByteArray& bytes)
+namespace {
+
+// The plain sum of the bytes, modulo 2^32: the reference every faster path
+// must equal, and the path for CPUs without one.
+quint32 ByteSumPortable(const uchar* p, size_t n)
 {
-    // Two running sums let the compiler keep two independent chains.
-    const auto* p = reinterpret_cast<const uchar*>(bytes.constData());
-    const qsizetype n = bytes.size();
     quint32 even = 0;
     quint32 odd = 0;
-    qsizetype i = 0;
+    size_t i = 0;
     for (; i + 1 < n; i += 2) {
         even += p[i];
         odd += p[i + 1];
@@ -101,6 +110,70 @@ quint32 ByteSumBytes(const QByteArray& bytes)
     return even + odd;
 }
 
+#ifdef KESTRA_BYTESUM_X86
+// _mm_sad_epu8 against zero adds eight bytes into each 64-bit lane; four
+// accumulators keep four loads in flight. 64-bit lanes cannot overflow for
+// any image that fits in memory, and the low 32 bits are the plain sum.
+quint32 ByteSumSse2(const uchar* p, size_t n)
+{
+    const __m128i zero = _mm_setzero_si128();
+    __m128i acc0 = zero, acc1 = zero, acc2 = zero, acc3 = zero;
+    size_t i = 0;
+    for (; i + 64 <= n; i += 64) {
+        acc0 = _mm_add_epi64(acc0, _mm_sad_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)), zero));
+        acc1 = _mm_add_epi64(acc1, _mm_sad_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 16)), zero));
+        acc2 = _mm_add_epi64(acc2, _mm_sad_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 32)), zero));
+        acc3 = _mm_add_epi64(acc3, _mm_sad_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 48)), zero));
+    }
+    for (; i + 16 <= n; i += 16)
+        acc0 = _mm_add_epi64(acc0, _mm_sad_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)), zero));
+    const __m128i acc = _mm_add_epi64(_mm_add_epi64(acc0, acc1), _mm_add_epi64(acc2, acc3));
+    const quint64 lanes = quint64(_mm_cvtsi128_si64(acc)) + quint64(_mm_cvtsi128_si64(_mm_unpackhi_epi64(acc, acc)));
+    return quint32(lanes) + ByteSumPortable(p + i, n - i);
+}
+
+// The same on 32-byte lanes; compiled for AVX2 in this function only and
+// chosen at run time, so the rest of the program keeps the baseline ISA.
+__attribute__((target("avx2"))) quint32 ByteSumAvx2(const uchar* p, size_t n)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    __m256i acc0 = zero, acc1 = zero, acc2 = zero, acc3 = zero;
+    size_t i = 0;
+    for (; i + 128 <= n; i += 128) {
+        acc0 = _mm256_add_epi64(acc0, _mm256_sad_epu8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i)), zero));
+        acc1 = _mm256_add_epi64(acc1, _mm256_sad_epu8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i + 32)), zero));
+        acc2 = _mm256_add_epi64(acc2, _mm256_sad_epu8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i + 64)), zero));
+        acc3 = _mm256_add_epi64(acc3, _mm256_sad_epu8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i + 96)), zero));
+    }
+    const __m256i acc = _mm256_add_epi64(_mm256_add_epi64(acc0, acc1), _mm256_add_epi64(acc2, acc3));
+    const __m128i half = _mm_add_epi64(_mm256_castsi256_si128(acc), _mm256_extracti128_si256(acc, 1));
+    const quint64 lanes = quint64(_mm_cvtsi128_si64(half)) + quint64(_mm_cvtsi128_si64(_mm_unpackhi_epi64(half, half)));
+    return quint32(lanes) + ByteSumSse2(p + i, n - i);
+}
+
+using ByteSumFunction = quint32 (*)(const uchar*, size_t);
+
+ByteSumFunction ChooseByteSum()
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") ? ByteSumAvx2 : ByteSumSse2;
+}
+#endif
+
+} // namespace
+
+quint32 ByteSumBytes(const QByteArray& bytes)
+{
+    const auto* p = reinterpret_cast<const uchar*>(bytes.constData());
+    const size_t n = size_t(bytes.size());
+#ifdef KESTRA_BYTESUM_X86
+    static const ByteSumFunction sum = ChooseByteSum();
+    return sum(p, n);
+#else
+    return ByteSumPortable(p, n);
+#endif
+}
+
 quint32 ByteSum(const RomImage& image)
 {
     return ByteSumBytes(image.data);
@@ -108,9 +181,10 @@ quint32 ByteSum(const RomImage& image)
 
 quint32 Crc32Bytes(const QByteArray& bytes)
 {
+    // The same CRC-32 as zlib's, computed with carry-less multiplication.
     if (bytes.isEmpty())
         return 0;
-    return quint32(crc32_z(0L, reinterpret_cast<const Bytef*>(bytes.constData()), z_size_t(bytes.size())));
+    return quint32(libdeflate_crc32(0, bytes.constData(), size_t(bytes.size())));
 }
 
 quint32 Crc32(const RomImage& image)

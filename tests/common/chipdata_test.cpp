@@ -241,4 +241,46 @@ TEST(ChipLister, ReportsAMissingOrDamagedFile)
     EXPECT_TRUE(run.out.isEmpty());
 }
 
+// Inheritance graphs of a few hundred bytes whose unrolled search has 2^24
+// paths: the lister answers them at once, and a file whose lookups would
+// search more sections than any real file has is reported, not walked.
+TEST(ChipLister, AnswersInheritanceThatExplodesWhenUnrolled)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString program = dir.filePath(Q("kestra-chips"));
+    ASSERT_TRUE(QFile::copy(kBinDir + Q("/kestra-chips"), program));
+    const auto levels = [](const char* parents, int count) {
+        QByteArray ini = "[AureloKestra]\nAvailableChips = {S0}\n[S0]\nISA = [A1], [B1]\n";
+        for (int i = 1; i < count; ++i) {
+            for (const char* side : {"A", "B"})
+                ini += QString::fromLatin1(parents).arg(QLatin1String(side)).arg(i).arg(i + 1).toLatin1();
+        }
+        return ini + QStringLiteral("[A%1]\nApRomSize = 0x8000\n[B%1]\nLDROM = 1\n").arg(count).toLatin1();
+    };
+    QByteArray wide = "[AureloKestra]\nAvailableChips = {S0}\n[S0]\nISA = ";
+    for (int i = 1; i <= 5000; ++i)
+        wide += "[P" + QByteArray::number(i) + "],";
+    const struct {
+        const char* what;
+        QByteArray ini;
+        int code;
+        const char* shown;
+    } cases[] = {
+        {"the same parent twice per level", levels("[%1%2]\nISA = [A%3], [A%3]\n", 24), 0, "S0 "},
+        {"two shared parents per level", levels("[%1%2]\nISA = [A%3], [B%3]\n", 20), 0, "S0 "},
+        {"five thousand parents", wide + "\n", 1, "Fail to load chip item [AureloKestra]"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile file(dir.filePath(Q("ChipProperty.cfg")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(c.ini);
+        file.close();
+        const ListerRun run = RunLister(program);
+        EXPECT_EQ(run.code, c.code) << run.err.toStdString();
+        EXPECT_TRUE((run.out + run.err).contains(Q(c.shown))) << run.out.toStdString() << run.err.toStdString();
+    }
+}
+
 } // namespace

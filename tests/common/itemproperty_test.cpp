@@ -379,6 +379,93 @@ TEST_F(ItemFixture, LongIsaChainsStopAtTheDepthLimit)
     EXPECT_FALSE(item->IsA(Q("S39")));
 }
 
+// Inheritance graphs that are small on disk but wide when unrolled: every
+// level names its parent twice, or two parents that share the next level.
+// Each section must be searched once per lookup, not once per path.
+QByteArray DoubledParents(int levels)
+{
+    QByteArray ini;
+    for (int i = 0; i < levels; ++i)
+        ini += QStringLiteral("[S%1]\nISA = [S%2], [S%2]\n").arg(i).arg(i + 1).toLatin1();
+    return ini + QStringLiteral("[S%1]\nLDROM = 1\n").arg(levels).toLatin1();
+}
+
+QByteArray TwoParentsPerLevel(int levels)
+{
+    QByteArray ini = "[S0]\nISA = [A1], [B1]\n";
+    for (int i = 1; i < levels; ++i) {
+        for (const char* side : {"A", "B"})
+            ini += QStringLiteral("[%1%2]\nISA = [A%3], [B%3]\n").arg(QLatin1String(side)).arg(i).arg(i + 1).toLatin1();
+    }
+    return ini + QStringLiteral("[A%1]\n[B%1]\nLDROM = 1\n").arg(levels).toLatin1();
+}
+
+TEST_F(ItemFixture, SharedAncestorsAreSearchedOncePerLookup)
+{
+    const struct {
+        const char* what;
+        QByteArray ini;
+    } cases[] = {
+        {"doubled parent, 30 levels", DoubledParents(30)},
+        {"two parents per level, 30 levels", TwoParentsPerLevel(30)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto item = Load(c.ini, Q("S0"));
+        ASSERT_TRUE(item->IsValid()) << item->GetErrorText().toStdString();
+        // Misses walk everything reachable: 2^30 paths if walked per path.
+        EXPECT_EQ(item->GetString(Q("Missing")), nullptr);
+        EXPECT_FALSE(item->IsA(Q("Missing")));
+        EXPECT_EQ(item->GetUInt(Q("ApRomSize")), 0xFFFFFFFFu);
+        EXPECT_TRUE(item->GetBool(Q("LDROM")));
+        EXPECT_TRUE(item->IsA(Q("S0")));
+    }
+}
+
+// An answer cached while searching from a deeper section must not carry a
+// lookup from the top past the depth limit.
+TEST_F(ItemFixture, CachedAnswersKeepTheDepthLimit)
+{
+    QByteArray ini;
+    for (int i = 0; i < 40; ++i)
+        ini += QStringLiteral("[S%1]\nISA = [S%2]\nAt%1 = %1\n").arg(i).arg(i + 1).toLatin1();
+    auto item = Load(ini, Q("S0"));
+    std::unique_ptr<C_ItemProperty> middle = item->Bind(Q("S10"));
+    ASSERT_NE(middle, nullptr);
+    ASSERT_NE(middle->GetString(Q("At39")), nullptr);
+    EXPECT_TRUE(middle->IsA(Q("S39")));
+    EXPECT_EQ(item->GetString(Q("At39")), nullptr);
+    EXPECT_FALSE(item->IsA(Q("S39")));
+    EXPECT_NE(item->GetString(Q("At31")), nullptr);
+}
+
+TEST_F(ItemFixture, BoundItemsShareOneItemPerSection)
+{
+    auto root = Load("[A]\nISA = [Base]\nRef = [Base]\n[B]\nISA = [Base]\nRef = [Base]\n[Base]\nk = v\n", Q("A"));
+    std::unique_ptr<C_ItemProperty> b = root->Bind(Q("B"));
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(root->GetItem(Q("Ref")), b->GetItem(Q("Ref")));
+    ASSERT_NE(b->GetString(Q("k")), nullptr);
+    EXPECT_EQ(root->GetString(Q("k")), b->GetString(Q("k")));
+    C_ItemProperty empty;
+    EXPECT_EQ(empty.Bind(Q("A")), nullptr);
+}
+
+// A file whose "ISA" lists make one lookup search more sections than any real
+// file has is reported as bad and loads nothing.
+TEST_F(ItemFixture, InheritanceBeyondTheVisitBoundMakesTheFileBad)
+{
+    QByteArray isa = "[S0]\nISA = ";
+    for (int i = 1; i <= 5000; ++i)
+        isa += "[P" + QByteArray::number(i) + "],";
+    auto item = Load(isa + "\n[P5000]\nk = v\n", Q("S0"));
+    EXPECT_EQ(item->Document(), nullptr);
+    EXPECT_FALSE(item->IsValid());
+    EXPECT_EQ(item->GetString(Q("k")), nullptr);
+    EXPECT_TRUE(item->GetErrorText().contains(Q("is bad"))) << item->GetErrorText().toStdString();
+    EXPECT_TRUE(item->GetErrorText().contains(Q("[S0]"))) << item->GetErrorText().toStdString();
+}
+
 // ---- Construction, validity, cloning -----------------------------------------
 
 TEST_F(ItemFixture, ValidityAndClones)
@@ -492,6 +579,19 @@ TEST_F(EncipheredFile, UnreadableContainersLeaveNoDocumentAndNoPlainText)
         EXPECT_FALSE(item.GetErrorText().isEmpty());
         EXPECT_TRUE(TempLeftovers().isEmpty()) << path.toStdString();
     }
+}
+
+// The plain text is deciphered in memory: no temporary folder is needed, so a
+// TMPDIR that does not exist (where the temporary path once fell back to "/")
+// changes nothing.
+TEST_F(EncipheredFile, DeciphersWithoutATemporaryFolder)
+{
+    const QString cfg = Encipher(KESTRA_CHIP_PROPERTY_PASSWORD);
+    qputenv("TMPDIR", m_temp.filePath(Q("missing/folder")).toLocal8Bit());
+    C_ItemProperty item(Q("Chip"), cfg);
+    EXPECT_TRUE(item.IsValid()) << item.GetErrorText().toStdString();
+    EXPECT_EQ(item.GetUInt(Q("ApRomSize")), 0x10000u);
+    EXPECT_TRUE(TempLeftovers().isEmpty()) << TempLeftovers().join(u' ').toStdString();
 }
 
 TEST_F(EncipheredFile, PlainFileIsParsedInPlace)

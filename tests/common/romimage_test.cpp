@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 
 #include <limits>
+#include <zlib.h>
 
 namespace {
 
@@ -220,6 +221,63 @@ TEST(ImageChecksum, Crc32IsTheStandardCrc)
     EXPECT_EQ(Crc32(image), 0xCBF43926u);
     EXPECT_EQ(Crc32Bytes(QByteArray(1234, '\xFF')), 0x8A22854Fu);
     EXPECT_EQ(Crc32Bytes(QByteArray("The quick brown fox jumps over the lazy dog")), 0x414FA339u);
+}
+
+// The vector sum and the carry-less CRC must give what the maker has always
+// been sent: the one-byte-at-a-time sum and zlib's CRC-32, on every length
+// and every start offset the vector loops split differently.
+TEST(ImageChecksum, FastPathsEqualTheReferenceOnEveryShapeOfBuffer)
+{
+    const auto referenceSum = [](const QByteArray& bytes) {
+        quint32 sum = 0;
+        for (char c : bytes)
+            sum += uchar(c);
+        return sum;
+    };
+    const auto referenceCrc = [](const QByteArray& bytes) {
+        return quint32(crc32_z(0L, reinterpret_cast<const Bytef*>(bytes.constData()), z_size_t(bytes.size())));
+    };
+    QByteArray random(16 << 20, Qt::Uninitialized);
+    quint32 x = 0x2545F491u;
+    for (char& byte : random) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        byte = char(x);
+    }
+    const struct {
+        const char* what;
+        qsizetype offset;
+        qsizetype length;
+        char fill;  // 0: the random bytes
+    } cases[] = {
+        {"empty", 0, 0, 0},
+        {"one byte", 0, 1, 0},
+        {"one 0xFF byte", 0, 1, '\xFF'},
+        {"odd, under one vector", 3, 15, 0},
+        {"one vector and one byte", 0, 17, 0},
+        {"odd around the 64-byte step", 1, 63, 0},
+        {"odd around the 128-byte step", 7, 129, 0},
+        {"odd, unaligned start", 5, 4097, 0},
+        {"unaligned start, every lane", 13, 65536 + 31, 0},
+        {"16 MiB random", 0, 16 << 20, 0},
+        {"16 MiB random, unaligned", 1, (16 << 20) - 1, 0},
+        {"16 MiB of 0xFF", 0, 16 << 20, '\xFF'},
+        // 17 MiB of 0xFF passes 2^32: the sum wraps as it always did.
+        {"17 MiB of 0xFF wraps", 0, 17 << 20, '\xFF'},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray owner = c.fill ? QByteArray(c.offset + c.length, c.fill) : random;
+        ASSERT_LE(c.offset + c.length, owner.size());
+        // A view at the offset, so the vector loads really start unaligned.
+        const QByteArray view = QByteArray::fromRawData(owner.constData() + c.offset, c.length);
+        RomImage image;
+        image.data = view;
+        EXPECT_EQ(ByteSum(image), referenceSum(view));
+        EXPECT_EQ(ByteSumBytes(view), referenceSum(view));
+        EXPECT_EQ(Crc32(image), c.length ? referenceCrc(view) : 0u);
+    }
 }
 
 TEST(GroupDigits, ThousandsAreSeparatedByCommas)
