@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QList>
 #include <QSaveFile>
 
 #include <string>
@@ -80,6 +81,133 @@ QString WithoutTrailingBlanks(const QString& text)
     return text.left(end);
 }
 
+bool HasLineBreak(const QString& text)
+{
+    return text.contains(u'\n') || text.contains(u'\r');
+}
+
+// A name that cannot end up as a line of its own or end early.
+bool IsWritableName(const QString& name, const char16_t* stop)
+{
+    return !name.trimmed().isEmpty() && !HasLineBreak(name) && !name.contains(QChar(*stop));
+}
+
+bool IsBlankByte(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+// One line of a profile file: [begin, contentEnd) is its text, [contentEnd,
+// end) its line break (none on a last line without one).
+struct S_Line {
+    qsizetype begin;
+    qsizetype contentEnd;
+    qsizetype end;
+};
+
+QList<S_Line> SplitLines(const QByteArray& bytes, qsizetype from)
+{
+    QList<S_Line> lines;
+    while (from < bytes.size()) {
+        const qsizetype feed = bytes.indexOf('\n', from);
+        const qsizetype end = feed < 0 ? bytes.size() : feed + 1;
+        qsizetype contentEnd = feed < 0 ? bytes.size() : feed;
+        if (contentEnd > from && bytes[contentEnd - 1] == '\r')
+            --contentEnd;
+        lines.append({from, contentEnd, end});
+        from = end;
+    }
+    return lines;
+}
+
+// What a line is in the dialect the reader accepts.
+struct S_LineMeaning {
+    enum Kind { Other, Section, Key } kind = Other;
+    QString name;
+    qsizetype valueStart = 0; // Key: where the value starts (after "=" and blanks)
+};
+
+S_LineMeaning MeaningOf(const QByteArray& bytes, const S_Line& line)
+{
+    S_LineMeaning meaning;
+    qsizetype first = line.begin;
+    while (first < line.contentEnd && IsBlankByte(bytes[first]))
+        ++first;
+    if (first == line.contentEnd || bytes[first] == ';' || bytes[first] == '#')
+        return meaning;
+    const QByteArray text = bytes.mid(first, line.contentEnd - first);
+    if (text.startsWith('[')) {
+        const qsizetype close = text.indexOf(']');
+        if (close > 0) {
+            meaning.kind = S_LineMeaning::Section;
+            meaning.name = QString::fromUtf8(text.mid(1, close - 1)).trimmed();
+        }
+        return meaning;
+    }
+    const qsizetype equals = text.indexOf('=');
+    if (equals <= 0)
+        return meaning;
+    meaning.name = QString::fromUtf8(text.left(equals)).trimmed();
+    if (meaning.name.isEmpty())
+        return meaning;
+    meaning.kind = S_LineMeaning::Key;
+    meaning.valueStart = first + equals + 1;
+    while (meaning.valueStart < line.contentEnd && IsBlankByte(bytes[meaning.valueStart]))
+        ++meaning.valueStart;
+    return meaning;
+}
+
+bool SameName(const QString& a, const QString& b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+// The file with key of section set to value, every other byte as it was: the
+// key's first line is rewritten in place (its text up to the value kept) and
+// its later duplicates in that section dropped; a new key follows the last
+// entry of the section's first occurrence; a new section goes at the end.
+QByteArray WithKeyWritten(const QByteArray& bytes, const QString& section, const QString& key,
+                          const QByteArray& value)
+{
+    const qsizetype bom = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    const qsizetype firstFeed = bytes.indexOf('\n');
+    const QByteArray eol = firstFeed > 0 && bytes[firstFeed - 1] == '\r' ? "\r\n" : "\n";
+    QByteArray out = bytes.left(bom);
+    bool inSection = false;
+    bool sectionSeen = false;
+    bool inFirstOccurrence = false;
+    bool written = false;
+    qsizetype insertAt = -1;
+    for (const S_Line& line : SplitLines(bytes, bom)) {
+        const S_LineMeaning meaning = MeaningOf(bytes, line);
+        if (meaning.kind == S_LineMeaning::Section) {
+            inSection = SameName(meaning.name, section);
+            inFirstOccurrence = inSection && !sectionSeen;
+            sectionSeen = sectionSeen || inSection;
+        } else if (inSection && meaning.kind == S_LineMeaning::Key && SameName(meaning.name, key)) {
+            if (!written) {
+                out += bytes.mid(line.begin, meaning.valueStart - line.begin) + value
+                     + bytes.mid(line.contentEnd, line.end - line.contentEnd);
+                written = true;
+            }
+            continue;
+        }
+        out += bytes.mid(line.begin, line.end - line.begin);
+        if (inFirstOccurrence && meaning.kind != S_LineMeaning::Other)
+            insertAt = out.size();
+    }
+    if (written)
+        return out;
+    const QByteArray entry = key.toUtf8() + '=' + value + eol;
+    if (insertAt < 0) {
+        if (!out.isEmpty() && !out.endsWith('\n'))
+            out += eol;
+        return out + '[' + section.toUtf8() + ']' + eol + entry;
+    }
+    const bool lineEnded = out[insertAt - 1] == '\n';
+    return out.insert(insertAt, (lineEnded ? QByteArray() : eol) + entry);
+}
+
 }  // namespace
 
 QString ProfileGetString(const QString& section, const QString& key, const QString& defaultValue,
@@ -121,19 +249,22 @@ bool ProfileWriteString(const QString& section, const QString& key, const QStrin
     // (a link's target) qualifies; a device or folder is never replaced.
     if (info.exists() && !info.isFile())
         return false;
-    CSimpleIniW ini(true, true, false);
-    if (info.exists() && !LoadProfile(ini, file))
+    if (!IsWritableName(section, u"]") || !IsWritableName(key, u"=") || HasLineBreak(value))
         return false;
-    ini.SetSpaces(false);
-    if (ini.SetValue(U(section), U(key), U(value), nullptr, true) < 0)
-        return false;
-    std::string out;
-    if (ini.Save(out) < 0)
-        return false;
+    QByteArray bytes;
+    if (info.exists()) {
+        QFile in(file);
+        if (!in.open(QIODevice::ReadOnly))
+            return false;
+        bytes = in.readAll();
+        if (in.error() != QFile::NoError)
+            return false;
+    }
+    const QByteArray out = WithKeyWritten(bytes, section, key, value.toUtf8());
     QSaveFile target(info.exists() ? info.canonicalFilePath() : file);
     if (!target.open(QIODevice::WriteOnly))
         return false;
-    if (target.write(out.data(), qint64(out.size())) != qint64(out.size())) {
+    if (target.write(out) != out.size()) {
         target.cancelWriting();
         return false;
     }

@@ -15,8 +15,11 @@ QString ProfileGetString(const QString& section, const QString& key, const QStri
 // value; a value without digits gives 0, a missing or empty one the default.
 int ProfileGetInt(const QString& section, const QString& key, int defaultValue, const QString& file);
 
-// Creates the file and the section when needed, replaces the key and keeps
-// the rest; the file is replaced atomically, so a failure never loses it.
+// Creates the file and the section when needed and sets the key; only the
+// key's lines change, every other byte (comments, spacing, line ends) stays.
+// The file is replaced atomically, so a failure never loses it. A section,
+// key or value with a line break, a key with "=" or a section with "]" is
+// refused.
 bool ProfileWriteString(const QString& section, const QString& key, const QString& value,
                         const QString& file);
 

@@ -169,4 +169,56 @@ TEST_F(IniProfileTest, WritingGoesThroughALinkAndNeverReplacesASpecialFile)
     EXPECT_TRUE(QFileInfo::exists(fifo));
 }
 
+// The user's profile keeps every byte but the lines of the key written:
+// comments, spacing, blank lines, CR LF and a byte-order mark.
+TEST_F(IniProfileTest, WritingChangesOnlyTheLinesOfTheKey)
+{
+    const QByteArray user = "; my settings\r\n"
+                            "[S]\r\n"
+                            "  A = 1   \r\n"
+                            "B=2 ; not a comment\r\n"
+                            "\r\n"
+                            "# about T\r\n"
+                            "[T]\r\n"
+                            "x=y\r\n";
+    const struct {
+        const char* what;
+        QByteArray before;
+        const char* section;
+        const char* key;
+        const char* value;
+        QByteArray after;
+    } cases[] = {
+        {"replaced in place", user, "s", "a", "9",
+         "; my settings\r\n[S]\r\n  A = 9\r\nB=2 ; not a comment\r\n\r\n# about T\r\n[T]\r\nx=y\r\n"},
+        {"added after the section's last entry", user, "S", "C", "3",
+         "; my settings\r\n[S]\r\n  A = 1   \r\nB=2 ; not a comment\r\nC=3\r\n\r\n# about T\r\n[T]\r\nx=y\r\n"},
+        {"added to the last section", user, "T", "z", "w", user + "z=w\r\n"},
+        {"new section at the end", user, "U", "k", "v", user + "[U]\r\nk=v\r\n"},
+        {"last line without a line break", "[S]\nA=1", "S", "A", "2", "[S]\nA=2"},
+        {"new key after a last line without a line break", "[S]\nA=1", "S", "B", "2", "[S]\nA=1\nB=2\n"},
+        {"later duplicates of the key go", "[S]\nA=1\nX=0\na=2\n[T]\nA=5\n", "S", "A", "3",
+         "[S]\nA=3\nX=0\n[T]\nA=5\n"},
+        {"byte-order mark kept", "\xEF\xBB\xBF[S]\r\nA=1\r\n", "S", "A", "\xC3\xA9", "\xEF\xBB\xBF[S]\r\nA=\xC3\xA9\r\n"},
+        {"commented key is not the key", "[S]\n;A=1\n", "S", "A", "2", "[S]\nA=2\n;A=1\n"},
+        {"keys before any section are not in it", "A=1\n[S]\n", "S", "A", "2", "A=1\n[S]\nA=2\n"},
+        {"empty file", "", "S", "A", "1", "[S]\nA=1\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Write(c.before);
+        ASSERT_TRUE(ProfileWriteString(QString::fromUtf8(c.section), QString::fromUtf8(c.key),
+                                       QString::fromUtf8(c.value), file));
+        EXPECT_EQ(Read(), c.after);
+        EXPECT_EQ(Get(c.section, c.key), QString::fromUtf8(c.value));
+    }
+
+    // A line break in a name or value would make lines of its own: refused.
+    Write(user);
+    EXPECT_FALSE(ProfileWriteString(QStringLiteral("S"), QStringLiteral("A"), QStringLiteral("1\r\n[X]"), file));
+    EXPECT_FALSE(ProfileWriteString(QStringLiteral("S\n"), QStringLiteral("A"), QStringLiteral("1"), file));
+    EXPECT_FALSE(ProfileWriteString(QStringLiteral("S"), QStringLiteral("A=B"), QStringLiteral("1"), file));
+    EXPECT_EQ(Read(), user);
+}
+
 }  // namespace
