@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 
 #include <cstring>
+#include <zlib.h>
 #include <memory>
 
 #include <fcntl.h>
@@ -73,6 +74,33 @@ void BM_Crc32_16MiB(benchmark::State& state)
     Bytes(state);
 }
 BENCHMARK(BM_Crc32_16MiB);
+
+// The code these replaced, for the before-and-after figures: the two-chain
+// scalar sum and zlib's CRC-32.
+void BM_ByteSumScalarBefore16MiB(benchmark::State& state)
+{
+    const auto* p = reinterpret_cast<const uchar*>(Image().data.constData());
+    for (auto _ : state) {
+        quint32 even = 0;
+        quint32 odd = 0;
+        for (qsizetype i = 0; i + 1 < kImageSize; i += 2) {
+            even += p[i];
+            odd += p[i + 1];
+        }
+        benchmark::DoNotOptimize(even + odd);
+    }
+    Bytes(state);
+}
+BENCHMARK(BM_ByteSumScalarBefore16MiB);
+
+void BM_Crc32ZlibBefore16MiB(benchmark::State& state)
+{
+    const auto* p = reinterpret_cast<const Bytef*>(Image().data.constData());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(crc32_z(0L, p, z_size_t(kImageSize)));
+    Bytes(state);
+}
+BENCHMARK(BM_Crc32ZlibBefore16MiB);
 
 // One image file on disk for the loading pair (in the page cache after the
 // first round, as an image the user just picked is).

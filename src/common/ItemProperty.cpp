@@ -20,9 +20,12 @@ const int kMaxIsaDepth = 32;
 // Sections one lookup may search before the file counts as bad. Real files
 // search a handful; only inheritance graphs built to explode come near.
 const int kMaxVisitsPerLookup = 4096;
-// Sections the load check may search over all sections of one file, so a
-// file that passes also answers all its lookups quickly.
+// Sections the load check may search over all sections of one file, and
+// sections all lookups of one document may search for answers that cannot
+// be kept (cut by a cycle or the depth limit, which real files never reach),
+// so every file answers all its lookups quickly.
 const int kMaxVisitsWhenLoading = 1 << 18;
+const int kMaxUnsettledVisits = 1 << 18;
 
 bool IsBlank(QChar c)
 {
@@ -158,6 +161,7 @@ struct C_ItemProperty::SectionPool {
     // Set when a lookup hit the visit bound: the file is bad, and every item
     // of the pool then answers as if it had no document.
     bool bad = false;
+    int unsettledVisits = 0;
 };
 
 // The state of one top-level lookup.
@@ -255,7 +259,11 @@ void C_ItemProperty::Load(const QString& filePath)
         // A parser error leaves what was read so far; it is not reported further.
         m_pOwnedDocument->Parse(text);
         m_pDocument = m_pOwnedDocument.get();
-        if (!CheckInheritance(m_strFilePath)) {
+        // Every section a lookup can reach is named by a header or a
+        // reference, each with a "[", and a lookup searches a section at most
+        // once per depth: a file with few of them cannot reach the bound.
+        const bool canExplode = qint64(text.count('[')) * (kMaxIsaDepth + 1) > kMaxVisitsPerLookup;
+        if (canExplode && !CheckInheritance(m_strFilePath)) {
             m_pPool->items.clear();
             m_pDocument = nullptr;
             m_pOwnedDocument.reset();
@@ -389,8 +397,9 @@ typename Kind::Value C_ItemProperty::Inherited(const Kind& kind)
 {
     Lookup lookup;
     const auto outcome = Search(lookup, kMaxIsaDepth, kind);
-    if (lookup.overBound && !m_pPool->bad) {
-        // Only a document not checked when loading gets here.
+    if (outcome.cut)
+        m_pPool->unsettledVisits += lookup.visits;
+    if ((lookup.overBound || m_pPool->unsettledVisits > kMaxUnsettledVisits) && !m_pPool->bad) {
         m_pPool->bad = true;
         ZYLOG_AT(ZYLOG_ERROR, "ItemProperty",
                  QStringLiteral("The chip property document is bad: the \"ISA\" lists from [%1] lead through "
