@@ -102,7 +102,8 @@ void CKestraDeskDlg::DoDataExchange(DataExchange* pDX)
 
 bool CKestraDeskDlg::OnInitDialog()
 {
-    Dialog::OnInitDialog();
+    // The members reach the controls only once the chip data is in (below),
+    // so without it the chip button keeps its "Chip".
     CreateLogo();
     AppendSystemMenuSeparator();
     AppendSystemMenuItem(IDM_ABOUTBOX, QStringLiteral("&About KestraDesk..."));

@@ -39,9 +39,9 @@ std::unique_ptr<WizardHandle> WizardLibrary::Open(QString* pError)
     }
     auto create = reinterpret_cast<PFN_CreateKestraWizard>(library->resolve(kCreateKestraWizardName));
     if (!create) {
-        SetError(pError, QStringLiteral("The wizard library %1 has no export %2: %3")
-                             .arg(m_strLibraryPath, QString::fromLatin1(kCreateKestraWizardName),
-                                  library->errorString()));
+        // The loader gives no reason of its own for a missing symbol.
+        SetError(pError, QStringLiteral("The wizard library %1 has no export %2.")
+                             .arg(m_strLibraryPath, QString::fromLatin1(kCreateKestraWizardName)));
         library->unload();
         return nullptr;
     }
