@@ -200,11 +200,12 @@ bool C_CodeGenModule::CheckNames(const std::string& strTemplate)
 }
 
 // QSaveFile writes beside the target and renames over it on commit, so the
-// form is either complete or untouched.
+// form is either complete or untouched. Unbuffered, since a buffered QSaveFile
+// commits a write cut short (a full disk, a file size limit) as complete.
 bool C_CodeGenModule::WriteWhole(const QString& strPath, const std::string& strOutput)
 {
     QSaveFile file(strPath);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return Fail(QStringLiteral("cannot write %1: %2").arg(strPath, file.errorString()));
     const auto nSize = static_cast<qint64>(strOutput.size());
     if (file.write(strOutput.data(), nSize) != nSize) {

@@ -262,7 +262,8 @@ bool ProfileWriteString(const QString& section, const QString& key, const QStrin
     }
     const QByteArray out = WithKeyWritten(bytes, section, key, value.toUtf8());
     QSaveFile target(info.exists() ? info.canonicalFilePath() : file);
-    if (!target.open(QIODevice::WriteOnly))
+    // Unbuffered: a buffered QSaveFile commits a short write as complete.
+    if (!target.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return false;
     if (target.write(out) != out.size()) {
         target.cancelWriting();

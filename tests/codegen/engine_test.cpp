@@ -1,5 +1,6 @@
 #include "CodeGenModule.h"
 #include "CodeGenTestSupport.h"
+#include "FileSizeLimit.h"
 
 #include <QDir>
 #include <QFile>
@@ -157,6 +158,22 @@ TEST_F(CodeGenEngine, UnwritableFolderFailsNamingThePath)
         EXPECT_GT(strError.size(), QString("FormVX31: cannot write " + strPath + ": ").size());
     }
     EXPECT_EQ(Entries(), QStringList{"blocker"});
+}
+
+TEST_F(CodeGenEngine, AWriteThatCannotCompleteKeepsTheOldForm)
+{
+    QFile old(Path("out.frm"));
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("previous form");
+    old.close();
+    {
+        C_FileSizeLimit limit(8);
+        ASSERT_TRUE(limit.Active());
+        EXPECT_EQ(Render("{{ChipConfig.PartNo}} and more text than fits", Path("out.frm")), 0);
+    }
+    EXPECT_TRUE(ErrorOf(m_engine.get()).startsWith("FormVX31: cannot write ")) << ErrorOf(m_engine.get()).toStdString();
+    EXPECT_EQ(ReadAll(Path("out.frm")), QByteArray("previous form"));
+    EXPECT_EQ(Entries(), QStringList{"out.frm"});
 }
 
 TEST_F(CodeGenEngine, NullArgumentsFailWithoutCrashing)

@@ -1,12 +1,16 @@
 #include "CustomerName.h"
+#include "FileSizeLimit.h"
 #include "ModuleInfo.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -190,10 +194,51 @@ TEST_F(CustomerToolTest, EveryFailureIsReportedWithNonZeroExit)
     EXPECT_NE(Run({QStringLiteral("read"), dir.filePath(QStringLiteral("missing.ver"))}), 0);
     EXPECT_TRUE(err.contains(QStringLiteral("Cannot open"))) << err.toStdString();
 
-    EXPECT_NE(Run({QStringLiteral("frobnicate")}), 0);
+    // The usage code every tool shares.
+    EXPECT_EQ(Run({QStringLiteral("frobnicate")}), 64);
     EXPECT_TRUE(err.contains(QStringLiteral("Usage"))) << err.toStdString();
+    EXPECT_EQ(Run({QStringLiteral("read"), QStringLiteral("-h")}), 64);
     EXPECT_EQ(Run({QStringLiteral("--help")}), 0);
     EXPECT_TRUE(out.contains(QStringLiteral("kestra-custver write NAME FILE")));
+}
+
+// A failed write keeps the old file, and a pipe is never opened.
+TEST_F(CustomerToolTest, WritingKeepsTheOldFileOnFailureAndRefusesPipes)
+{
+    const QString path = dir.filePath(QStringLiteral("spcust.ver"));
+    ASSERT_EQ(Run({QStringLiteral("write"), QStringLiteral("Acme Corp"), path}), 0) << err.toStdString();
+    QFile written(path);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QByteArray before = written.readAll();
+    written.close();
+    {
+        C_FileSizeLimit limit(10);
+        ASSERT_TRUE(limit.Active());
+        EXPECT_EQ(Run({QStringLiteral("write"), QStringLiteral("Other Ltd"), path}), 1);
+    }
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), before);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("spcust.ver")});
+
+    const QString fifo = dir.filePath(QStringLiteral("fifo.ver"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    EXPECT_EQ(Run({QStringLiteral("write"), QStringLiteral("A"), fifo}), 1);
+    EXPECT_TRUE(err.contains(QStringLiteral("not a regular file"))) << err.toStdString();
+    EXPECT_EQ(Run({QStringLiteral("read"), fifo}), 1);
+    EXPECT_FALSE(QFileInfo(fifo).isFile());
+}
+
+// A name that is not UTF-8 would be decoded into another file's name.
+TEST_F(CustomerToolTest, ArgumentsThatAreNotUtf8AreRefused)
+{
+    QProcess process;
+    process.setWorkingDirectory(dir.path());
+    process.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"),
+                                              QStringLiteral("exec \"$0\" write Acme \"$(printf 'ab\\377.ver')\""),
+                                              QStringLiteral(KESTRA_BIN_DIR "/kestra-custver")});
+    ASSERT_TRUE(process.waitForFinished(30000));
+    EXPECT_EQ(process.exitCode(), 64);
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
 }
 
 }  // namespace

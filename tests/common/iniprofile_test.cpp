@@ -1,3 +1,4 @@
+#include "FileSizeLimit.h"
 #include "IniProfile.h"
 
 #include <gtest/gtest.h>
@@ -219,6 +220,15 @@ TEST_F(IniProfileTest, WritingChangesOnlyTheLinesOfTheKey)
     EXPECT_FALSE(ProfileWriteString(QStringLiteral("S\n"), QStringLiteral("A"), QStringLiteral("1"), file));
     EXPECT_FALSE(ProfileWriteString(QStringLiteral("S"), QStringLiteral("A=B"), QStringLiteral("1"), file));
     EXPECT_EQ(Read(), user);
+
+    // A write that cannot complete leaves the file as it was.
+    {
+        C_FileSizeLimit limit(16);
+        ASSERT_TRUE(limit.Active());
+        EXPECT_FALSE(ProfileWriteString(QStringLiteral("S"), QStringLiteral("A"), QString(100, u'v'), file));
+    }
+    EXPECT_EQ(Read(), user);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("p.ini")});
 }
 
 }  // namespace

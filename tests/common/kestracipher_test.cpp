@@ -11,6 +11,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
 namespace {
 
 const QString kTool = QStringLiteral(KESTRA_BIN_DIR "/kestra-cipher");
@@ -186,10 +188,70 @@ TEST_F(KestraCipherTool, UsageErrors)
     }
     EXPECT_FALSE(QFile::exists(PathOf("x.cfg")));
 
+    // Help is help only alone; "--" ends the options, so "-h" can be a file.
+    const S_Run helpInside = Run({"encrypt", "-h", PathOf("x.cfg")});
+    EXPECT_EQ(helpInside.exitCode, 64);
+    EXPECT_TRUE(helpInside.err.contains("--help takes no other arguments")) << helpInside.err.constData();
+    EXPECT_FALSE(QFile::exists(PathOf("x.cfg")));
+    Write(QStringLiteral("-h"), "dashed");
+    ASSERT_EQ(Run({"encrypt", "--", "-h", "x.cfg"}).exitCode, 0);
+    ASSERT_EQ(Run({"decrypt", "--password=", "x.cfg", "--", "--out.ini"}).exitCode, 0);
+    EXPECT_EQ(Read(PathOf("--out.ini")), QByteArray("dashed"));
+
     const S_Run help = Run({"--help"});
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_TRUE(help.out.contains("add-password FILE"));
     EXPECT_TRUE(help.out.contains("standard input"));
+}
+
+// A name stored in the container never replaces the user's file unless
+// --replace says so, and pipes are neither read nor written.
+TEST_F(KestraCipherTool, DecryptKeepsExistingFilesAndRefusesPipes)
+{
+    const QString source = Write(QStringLiteral("chips.ini"), Plain());
+    ASSERT_EQ(Run({"encrypt", source, PathOf("c.cfg")}).exitCode, 0);
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir("into"));
+    const QString mine = Write(QStringLiteral("into/chips.ini"), "the user's own");
+    const S_Run kept = Run({"decrypt", PathOf("c.cfg"), PathOf("into")});
+    EXPECT_EQ(kept.exitCode, 2);
+    EXPECT_TRUE(kept.err.contains("--replace")) << kept.err.constData();
+    EXPECT_EQ(Read(mine), QByteArray("the user's own"));
+    ASSERT_EQ(Run({"decrypt", PathOf("c.cfg"), PathOf("into"), "--replace"}).exitCode, 0);
+    EXPECT_EQ(Read(mine), Plain());
+    EXPECT_EQ(Run({"encrypt", source, PathOf("d.cfg"), "--replace"}).exitCode, 64);
+
+    // Without a writer a FIFO would block any reader for ever.
+    const QString fifo = PathOf("fifo.cfg");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    for (const QStringList& arguments : {QStringList{"encrypt", fifo, PathOf("x.cfg")},
+                                         QStringList{"decrypt", fifo, PathOf("x.ini")},
+                                         QStringList{"query", fifo},
+                                         QStringList{"add-password", fifo, "--new-password", "n"}}) {
+        SCOPED_TRACE(arguments.join(' ').toStdString());
+        const S_Run run = Run(arguments);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_TRUE(run.err.contains("fifo.cfg")) << run.err.constData();
+    }
+    const S_Run intoFifo = Run({"decrypt", PathOf("c.cfg"), fifo});
+    EXPECT_EQ(intoFifo.exitCode, 2);
+    EXPECT_TRUE(intoFifo.err.contains("not a regular file")) << intoFifo.err.constData();
+    EXPECT_FALSE(QFile::exists(PathOf("x.cfg")) || QFile::exists(PathOf("x.ini"))
+                 || QFile::exists(PathOf("fifo.cfg.ini")));
+}
+
+// A file name that is not UTF-8 cannot be decoded without naming another
+// file; it is refused as a usage error.
+TEST_F(KestraCipherTool, ArgumentsThatAreNotUtf8AreRefused)
+{
+    const QString source = Write(QStringLiteral("chips.ini"), Plain());
+    QProcess process;
+    process.setWorkingDirectory(m_dir.path());
+    process.start(QStringLiteral("/bin/sh"),
+                  {"-c", "exec \"$0\" encrypt chips.ini \"$(printf 'ab\\377.cfg')\"", kTool});
+    ASSERT_TRUE(process.waitForFinished(30000));
+    EXPECT_EQ(process.exitCode(), 64);
+    EXPECT_TRUE(process.readAllStandardError().contains("not valid UTF-8"));
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("chips.ini")});
 }
 
 } // namespace

@@ -7,9 +7,9 @@
 #include "KestraSettings.h"
 #include "ModuleInfo.h"
 #include "PathHelpers.h"
+#include "ToolCommandLine.h"
 
 #include <cstdio>
-#include <cstring>
 
 namespace {
 
@@ -18,26 +18,34 @@ void Print(FILE* stream, const QString& text)
     std::fputs(text.toLocal8Bit().constData(), stream);
 }
 
-int Usage(FILE* stream, int code)
+const char kUsage[] =
+    "Usage: kestra-chips\n"
+    "Lists the chips of ChipProperty.cfg beside this program (the chips named by\n"
+    "\"AvailableChips\" of the section that \"AppConfig\" of Kestra.ini names) with\n"
+    "their family, APROM, LDROM, data flash and SPI flash sizes.\n"
+    "Exit code: 0 when every chip loads, 1 when the file cannot be used,\n"
+    "2 when some chip is not in it, 64 on a usage error.\n";
+
+// The loader keeps why the file could not be used; the registry's message
+// only says that it could not.
+void PrintReason(I_ItemProperty* root, bool* printed)
 {
-    Print(stream, QStringLiteral(
-        "Usage: kestra-chips\n"
-        "Lists the chips of ChipProperty.cfg beside this program (the chips named by\n"
-        "\"AvailableChips\" of the section that \"AppConfig\" of Kestra.ini names) with\n"
-        "their family, APROM, LDROM, data flash and SPI flash sizes.\n"
-        "Exit code: 0 when every chip loads, 1 when the file cannot be used,\n"
-        "2 when some chip is not in it, 64 on a usage error.\n"));
-    return code;
+    const auto* item = dynamic_cast<C_ItemProperty*>(root);
+    if (*printed || !item || item->GetErrorText().isEmpty())
+        return;
+    Print(stderr, QStringLiteral("kestra-chips: %1\n").arg(item->GetErrorText()));
+    *printed = true;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0))
-        return Usage(stdout, 0);
-    if (argc != 1)
-        return Usage(stderr, 64);
+    C_ToolCommandLine line(QStringLiteral("kestra-chips"), QString::fromLatin1(kUsage));
+    if (const std::optional<int> code = line.Parse(argc, argv))
+        return *code;
+    if (!line.Positional().isEmpty())
+        return line.UsageError(QStringLiteral("kestra-chips takes no arguments"));
 
     bool failed = false;
     SetChipItemReporter([&failed](const QString& message) {
@@ -48,8 +56,11 @@ int main(int argc, char** argv)
     const QString folder = ModuleFolder();
     const QString rootName = KestraAppConfig(folder);
     I_ItemProperty* root = GetChipItem(rootName);
-    if (!root->IsValid())
+    bool reasonPrinted = false;
+    if (!root->IsValid()) {
+        PrintReason(root, &reasonPrinted);
         return 1;
+    }
 
     int count = 0;
     const QString* chips = root->GetStringList(QStringLiteral("AvailableChips"), &count);
@@ -66,5 +77,7 @@ int main(int argc, char** argv)
                       .arg(count)
                       .arg(JoinPath(folder, {QStringLiteral("ChipProperty.cfg")}), rootName));
     Print(stdout, FormatChipTable(rows));
+    if (failed)
+        PrintReason(root, &reasonPrinted);
     return failed ? 2 : 0;
 }

@@ -1,8 +1,10 @@
 // kestra-cipher: enciphers, deciphers, queries and edits the password list of
-// container files. The exit status is the container's result code.
+// container files. The exit status is the container's result code, or the
+// tools' usage code.
 
 #include "Encrypt.h"
 #include "EncryptNewPC1.h"
+#include "ToolCommandLine.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -15,8 +17,6 @@
 #include <vector>
 
 namespace {
-
-constexpr int kUsageError = 64;
 
 const char kUsage[] =
     "Usage: kestra-cipher COMMAND ARGUMENTS [OPTIONS]\n"
@@ -38,17 +38,29 @@ const char kUsage[] =
     "  --new-password P       add-password: the password to add\n"
     "  --remove-password P    remove-password: the password to remove (never the\n"
     "                         first one)\n"
-    "  -h, --help             show this text\n"
+    "  --replace              decrypt: replace an existing file even when its name\n"
+    "                         (or extension) comes from the container\n"
+    "  -h, --help             show this text (alone)\n"
+    "  --                     ends the options: what follows are file names\n"
     "\n"
     "A password is at most 32 bytes. A password given as \"-\" is read as one line\n"
     "from standard input; when several are \"-\", the lines are read in the order\n"
     "--password, --new-password, --remove-password. Passwords are never printed.\n"
+    "A container without stored password is deciphered with the default key,\n"
+    "whatever --password says.\n"
+    "\n"
+    "Only regular files are read and written; a link is written through to its\n"
+    "target. decrypt never replaces an existing file whose name comes from the\n"
+    "container unless --replace is given, and refuses a stored name that starts\n"
+    "with \".\" or \"-\" or holds control characters: give DST as a file path then.\n"
     "\n"
     "Exit status:\n"
     "  0   success\n"
-    "  1   the source cannot be opened or read; add-password: the new password is\n"
-    "      already stored, or the file had no password and now has the new one\n"
-    "  2   the destination cannot be created or written\n"
+    "  1   the source cannot be opened or read (also: not a regular file);\n"
+    "      add-password: the new password is already stored, or the file had no\n"
+    "      password and now has the new one\n"
+    "  2   the destination cannot be created or written, is not a regular file,\n"
+    "      is read-only, or exists and was named by the container\n"
     "  3   the temporary file beside the container cannot be written\n"
     "  4   wrong password\n"
     "  5   the password to remove is not a secondary password of the file\n"
@@ -61,7 +73,7 @@ struct S_Options {
     std::optional<std::string> password;
     std::optional<std::string> newPassword;
     std::optional<std::string> removedPassword;
-    bool help = false;
+    bool replace = false;
 };
 
 struct S_UsageError {
@@ -85,55 +97,29 @@ bool ReportSharedFailure(int code, const QString& path)
     return true;
 }
 
-int UsageError(const std::string& message)
+const QString kPassword = QStringLiteral("password");
+const QString kNewPassword = QStringLiteral("new-password");
+const QString kRemovePassword = QStringLiteral("remove-password");
+const QString kReplace = QStringLiteral("replace");
+
+std::optional<std::string> Text(const C_ToolCommandLine& line, const QString& option)
 {
-    std::fprintf(stderr, "kestra-cipher: %s\n\n%s", message.c_str(), kUsage);
-    return kUsageError;
+    const std::optional<QByteArray> bytes = line.Bytes(option);
+    return bytes ? std::optional<std::string>(bytes->toStdString()) : std::nullopt;
 }
 
-// Parses "--name VALUE" and "--name=VALUE" forms; anything else not starting
-// with "--" is a positional argument.
-S_Options Parse(int argc, char** argv)
+S_Options Collect(const C_ToolCommandLine& line)
 {
     S_Options options;
-    struct S_Named {
-        const char* name;
-        std::optional<std::string>* target;
-    };
-    const S_Named named[] = {{"--password", &options.password},
-                             {"--new-password", &options.newPassword},
-                             {"--remove-password", &options.removedPassword}};
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "-h" || arg == "--help") {
-            options.help = true;
-            continue;
-        }
-        if (arg.rfind("--", 0) != 0 || arg == "--") {
-            if (options.command.empty())
-                options.command = arg;
-            else
-                options.paths.push_back(QFile::decodeName(argv[i]));
-            continue;
-        }
-        bool known = false;
-        for (const S_Named& option : named) {
-            const std::string name = option.name;
-            if (arg == name) {
-                if (i + 1 >= argc)
-                    throw S_UsageError{name + " needs a value"};
-                *option.target = argv[++i];
-            } else if (arg.rfind(name + "=", 0) == 0) {
-                *option.target = arg.substr(name.size() + 1);
-            } else {
-                continue;
-            }
-            known = true;
-            break;
-        }
-        if (!known)
-            throw S_UsageError{"unknown option " + arg};
-    }
+    const QStringList positional = line.Positional();
+    if (!positional.isEmpty())
+        options.command = positional.front().toStdString();
+    for (qsizetype i = 1; i < positional.size(); ++i)
+        options.paths.push_back(positional[i]);
+    options.password = Text(line, kPassword);
+    options.newPassword = Text(line, kNewPassword);
+    options.removedPassword = Text(line, kRemovePassword);
+    options.replace = line.IsSet(kReplace);
     return options;
 }
 
@@ -158,7 +144,7 @@ void ResolvePasswords(S_Options& options)
     }
 }
 
-const char* Text(const std::optional<std::string>& password)
+const char* PasswordText(const std::optional<std::string>& password)
 {
     return password ? password->c_str() : nullptr;
 }
@@ -180,7 +166,7 @@ void Expect(const S_Options& options, size_t paths, bool newPassword, bool remov
 std::optional<quint16> StoredPasswordCount(const QString& path, bool* container)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
         return std::nullopt;
     file.close();
     C_EncryptNewPC1 engine;
@@ -193,15 +179,35 @@ std::optional<quint16> StoredPasswordCount(const QString& path, bool* container)
 int Encrypt(const S_Options& options)
 {
     Expect(options, 2, false, false);
+    if (options.replace)
+        throw S_UsageError{"--replace belongs to decrypt"};
     const QString& source = options.paths[0];
     const QString& destination = options.paths[1];
     C_EncryptNewPC1 engine;
-    const int code = engine.EncryptFile(source, destination, Text(options.password), nullptr);
+    const int code = engine.EncryptFile(source, destination, PasswordText(options.password), nullptr);
     if (code == ENCRYPT_DESTINATION_ERROR)
         Fail(QStringLiteral("cannot create or write %1 (code 2); nothing was written").arg(destination));
     else if (code != ENCRYPT_OK && !ReportSharedFailure(code, source))
         Fail(QStringLiteral("enciphering %1 failed (code %2)").arg(source).arg(code));
     return code;
+}
+
+// Why the output of decrypt could not be written, as far as can be told.
+void ReportOutputFailure(const QString& output, const QString& wanted)
+{
+    const QFileInfo info(output);
+    const QFileInfo wantedInfo(wanted);
+    if (wantedInfo.exists() && !wantedInfo.isFile() && !wantedInfo.isDir())
+        Fail(QStringLiteral("%1 is not a regular file; nothing was written (code 2)").arg(wanted));
+    else if (info.fileName().isEmpty())
+        Fail(QStringLiteral("the name stored in the container cannot be used as a file name; give the "
+                            "output file's path (code 2)"));
+    else if (info.exists() && info.fileName() != wantedInfo.fileName())
+        Fail(QStringLiteral("%1 exists and its name comes from the container; it is not replaced without "
+                            "--replace (code 2)").arg(output));
+    else
+        Fail(QStringLiteral("cannot create or write the output %1, or it is not a writable regular file "
+                            "(code 2); nothing was written").arg(output));
 }
 
 int Decrypt(const S_Options& options)
@@ -213,7 +219,8 @@ int Decrypt(const S_Options& options)
     if (QFileInfo(destination).isDir() && !destination.endsWith(QLatin1Char('/')))
         destination += QLatin1Char('/');
     C_EncryptNewPC1 engine;
-    const int code = engine.DecryptFile(source, destination, Text(options.password), nullptr);
+    engine.AllowReplacingNamedOutput(options.replace);
+    const int code = engine.DecryptFile(source, destination, PasswordText(options.password), nullptr);
     if (ReportSharedFailure(code, source))
         return code;
     switch (code) {
@@ -221,8 +228,7 @@ int Decrypt(const S_Options& options)
         std::printf("%s\n", QFile::encodeName(destination).constData());
         break;
     case ENCRYPT_DESTINATION_ERROR:
-        Fail(QStringLiteral("cannot create or write the output %1 (code 2); nothing was written")
-                 .arg(engine.Path()));
+        ReportOutputFailure(engine.Path(), destination);
         break;
     case ENCRYPT_WRONG_PASSWORD:
         Fail(options.password
@@ -239,6 +245,8 @@ int Decrypt(const S_Options& options)
 int Query(const S_Options& options)
 {
     Expect(options, 1, false, false);
+    if (options.replace)
+        throw S_UsageError{"--replace belongs to decrypt"};
     if (options.password)
         throw S_UsageError{"query takes no password"};
     const QString& path = options.paths[0];
@@ -280,11 +288,13 @@ void ReportEditFailure(int code, const QString& path)
 int AddPassword(const S_Options& options)
 {
     Expect(options, 1, true, false);
+    if (options.replace)
+        throw S_UsageError{"--replace belongs to decrypt"};
     const QString& path = options.paths[0];
     bool container = false;
     const std::optional<quint16> before = StoredPasswordCount(path, &container);
     C_EncryptNewPC1 engine;
-    const int code = engine.AddPassword(path, Text(options.password), Text(options.newPassword));
+    const int code = engine.AddPassword(path, PasswordText(options.password), PasswordText(options.newPassword));
     if (code == ENCRYPT_OK)
         return code;
     if (code == ENCRYPT_SOURCE_ERROR && before && container) {
@@ -302,11 +312,13 @@ int AddPassword(const S_Options& options)
 int RemovePassword(const S_Options& options)
 {
     Expect(options, 1, false, true);
+    if (options.replace)
+        throw S_UsageError{"--replace belongs to decrypt"};
     const QString& path = options.paths[0];
     bool container = false;
     const std::optional<quint16> before = StoredPasswordCount(path, &container);
     C_EncryptNewPC1 engine;
-    const int code = engine.RemovePassword(path, Text(options.password), Text(options.removedPassword));
+    const int code = engine.RemovePassword(path, PasswordText(options.password), PasswordText(options.removedPassword));
     if (code == ENCRYPT_OK && before && *before == 0)
         std::printf("%s stores no password; nothing was removed\n", QFile::encodeName(path).constData());
     else if (code != ENCRYPT_OK)
@@ -318,14 +330,16 @@ int RemovePassword(const S_Options& options)
 
 int main(int argc, char** argv)
 {
+    C_ToolCommandLine line(QStringLiteral("kestra-cipher"), QString::fromLatin1(kUsage));
+    for (const QString& name : {kPassword, kNewPassword, kRemovePassword})
+        line.Parser().addOption(QCommandLineOption(name, QString(), QStringLiteral("P")));
+    line.Parser().addOption(QCommandLineOption(kReplace));
+    if (const std::optional<int> code = line.Parse(argc, argv))
+        return *code;
     try {
-        S_Options options = Parse(argc, argv);
-        if (options.help) {
-            std::fputs(kUsage, stdout);
-            return 0;
-        }
+        S_Options options = Collect(line);
         if (options.command.empty())
-            return UsageError("no command given");
+            return line.UsageError(QStringLiteral("no command given"));
         struct S_Command {
             const char* name;
             int (*run)(const S_Options&);
@@ -341,8 +355,8 @@ int main(int argc, char** argv)
                 return command.run(options);
             }
         }
-        return UsageError("unknown command " + options.command);
+        return line.UsageError(QStringLiteral("unknown command %1").arg(QString::fromStdString(options.command)));
     } catch (const S_UsageError& error) {
-        return UsageError(error.message);
+        return line.UsageError(QString::fromStdString(error.message));
     }
 }

@@ -1,14 +1,16 @@
 // kestra-custver: writes and reads the customer name file "spcust.ver".
 
 #include "CustomerName.h"
+#include "ToolCommandLine.h"
 
 #include <QByteArray>
 #include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
 #include <QString>
 #include <QStringList>
 
 #include <cstdio>
-#include <cstring>
 
 namespace {
 
@@ -16,7 +18,11 @@ const char kUsage[] =
     "Usage:\n"
     "  kestra-custver write NAME FILE   write a customer name file for NAME (at most 24 bytes)\n"
     "  kestra-custver read FILE         print the customer name the programs read from FILE\n"
-    "  kestra-custver --help            show this text\n";
+    "  kestra-custver --help            show this text\n"
+    "\n"
+    "\"--\" ends the options. FILE must be a regular file (or not exist yet, for write);\n"
+    "write replaces it only once the new file is complete.\n"
+    "Exit status: 0 success, 1 failure, 64 usage error.\n";
 
 void Print(FILE* stream, const QString& text)
 {
@@ -31,18 +37,27 @@ int Fail(const QString& text)
     return 1;
 }
 
+// Written beside the target and renamed over it when complete, so a failed
+// write leaves the old file as it was; a pipe or device is never opened.
 int Write(const QString& name, const QString& path)
 {
     QString error;
     const QByteArray contents = MakeCustomerNameFile(name, &error);
     if (contents.isEmpty())
         return Fail(error);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile())
+        return Fail(QStringLiteral("Cannot write to file \"%1\": it is not a regular file.").arg(path));
+    QSaveFile file(info.exists() ? info.canonicalFilePath() : path);
+    // Unbuffered: a buffered QSaveFile commits a short write as complete.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return Fail(QStringLiteral("Cannot write to file \"%1\": %2").arg(path, file.errorString()));
-    const bool written = file.write(contents) == contents.size() && file.flush();
-    file.close();
-    if (!written || file.error() != QFileDevice::NoError)
+    if (file.write(contents) != contents.size()) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        return Fail(QStringLiteral("Error when writing \"%1\": %2").arg(path, reason));
+    }
+    if (!file.commit())
         return Fail(QStringLiteral("Error when writing \"%1\": %2").arg(path, file.errorString()));
     return 0;
 }
@@ -70,17 +85,14 @@ int Read(const QString& path)
 
 int main(int argc, char* argv[])
 {
-    QStringList args;
-    for (int i = 1; i < argc; ++i)
-        args << QString::fromLocal8Bit(argv[i]);
-    if (args.size() == 1 && (args[0] == QLatin1String("--help") || args[0] == QLatin1String("-h"))) {
-        std::fputs(kUsage, stdout);
-        return 0;
-    }
+    C_ToolCommandLine line(QStringLiteral("kestra-custver"), QString::fromLatin1(kUsage));
+    if (const std::optional<int> code = line.Parse(argc, argv))
+        return *code;
+    const QStringList args = line.Positional();
     if (args.size() == 3 && args[0] == QLatin1String("write"))
         return Write(args[1], args[2]);
     if (args.size() == 2 && args[0] == QLatin1String("read"))
         return Read(args[1]);
-    std::fputs(kUsage, stderr);
-    return 2;
+    return line.UsageError(args.isEmpty() ? QStringLiteral("no command given")
+                                          : QStringLiteral("unknown command or wrong arguments: %1").arg(args.join(u' ')));
 }

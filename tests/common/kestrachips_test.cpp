@@ -1,0 +1,84 @@
+// The kestra-chips lister, run as a program beside a chip property file of
+// the test's own: usage errors and the reason a file cannot be used.
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <sys/stat.h>
+
+namespace {
+
+struct S_ListerRun {
+    int code = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+class KestraChipsTool : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        m_program = m_dir.filePath(QStringLiteral("kestra-chips"));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(KESTRA_BIN_DIR "/kestra-chips"), m_program));
+    }
+
+    S_ListerRun Run(const QStringList& arguments = {})
+    {
+        QProcess process;
+        process.start(m_program, arguments);
+        S_ListerRun run;
+        if (!process.waitForFinished(30000)) {
+            process.kill();
+            process.waitForFinished();
+            return run;
+        }
+        run.code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        run.out = process.readAllStandardOutput();
+        run.err = process.readAllStandardError();
+        return run;
+    }
+
+    QString ChipFile() const { return m_dir.filePath(QStringLiteral("ChipProperty.cfg")); }
+
+    QTemporaryDir m_dir;
+    QString m_program;
+};
+
+TEST_F(KestraChipsTool, UsageErrorsShareTheToolsExitCode)
+{
+    for (const QStringList& arguments : {QStringList{"extra"}, QStringList{"--bogus"}, QStringList{"-h", "x"}}) {
+        SCOPED_TRACE(arguments.join(' ').toStdString());
+        const S_ListerRun run = Run(arguments);
+        EXPECT_EQ(run.code, 64);
+        EXPECT_TRUE(run.err.contains("Usage: kestra-chips")) << run.err.constData();
+    }
+    const S_ListerRun help = Run({"--help"});
+    EXPECT_EQ(help.code, 0);
+    EXPECT_TRUE(help.out.contains("Usage: kestra-chips"));
+}
+
+// Beside "Fail to load chip item", the lister says why.
+TEST_F(KestraChipsTool, ABadFileIsReportedWithItsReason)
+{
+    QFile file(ChipFile());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray("WENC") + QByteArray(30, '\x7F'));
+    file.close();
+    S_ListerRun run = Run();
+    EXPECT_EQ(run.code, 1);
+    EXPECT_TRUE(run.err.contains("Fail to load chip item")) << run.err.constData();
+    EXPECT_TRUE(run.err.contains("Cannot decipher")) << run.err.constData();
+
+    // A FIFO in the file's place is not waited on.
+    ASSERT_TRUE(QFile::remove(ChipFile()));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(ChipFile()).constData(), 0600), 0);
+    run = Run();
+    EXPECT_EQ(run.code, 1);
+    EXPECT_TRUE(run.err.contains("Cannot open")) << run.err.constData();
+}
+
+} // namespace
