@@ -10,7 +10,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QSettings>
+#include <QTemporaryDir>
+
 #include <memory>
+#include <ostream>
+
+// Readable QString values in failure messages.
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 class VX36Fixture : public ModuleFolderFixture
 {
@@ -25,6 +32,7 @@ protected:
         "[VX36S32A]\nISA=[VX36]\nHasEmbeddedSPIF=1\nEmbeddedSPIFSize=32768\n"
         "[VX36F065]\nISA=[F065]\n"
         "[VX36U16A]\nISA=[F065]\nHasEmbeddedSPIF=1\nEmbeddedSPIFSize=32768\n"
+        "[VX36H064]\nISA=[VX36]\nApRomSize=70000\n"
         "[VX36ODD]\nISA=[VX36]\n";
 
     void SetUp() override
@@ -32,6 +40,10 @@ protected:
         ModuleFolderFixture::SetUp();
         if (HasFatalFailure())
             return;
+        // The per-user store of this test alone (tests run side by side).
+        ASSERT_TRUE(m_settingsDir.isValid());
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settingsDir.path());
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_settingsDir.path());
         WriteFile(ModulePath("ChipProperty.cfg"), kChipProperty);
         WriteFile(ModulePath("VX36Clauses.txt"), Fixture("clauses.txt"));
         ResetChipItemRegistryForTesting();
@@ -66,4 +78,5 @@ protected:
     ScriptedUi& Ui() { return *m_pUi; }
 
     std::unique_ptr<ScriptedUi> m_pUi;
+    QTemporaryDir m_settingsDir;
 };
