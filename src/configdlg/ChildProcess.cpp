@@ -17,12 +17,28 @@ C_ChildProcess::~C_ChildProcess()
 
 bool C_ChildProcess::Start(const QString& program, const QStringList& arguments)
 {
+    return Launch(program, arguments, nullptr);
+}
+
+bool C_ChildProcess::StartWithInput(const QString& program, const QStringList& arguments, const QByteArray& input)
+{
+    return Launch(program, arguments, &input);
+}
+
+bool C_ChildProcess::Launch(const QString& program, const QStringList& arguments, const QByteArray* input)
+{
     if (m_pProcess)
         return false;
     m_pProcess = std::make_unique<QProcess>();
     m_pProcess->setProcessChannelMode(QProcess::MergedChannels);
-    m_pProcess->setStandardInputFile(QProcess::nullDevice());
-    m_pProcess->start(program, arguments, QIODevice::ReadOnly);
+    if (!input)
+        m_pProcess->setStandardInputFile(QProcess::nullDevice());
+    m_pProcess->start(program, arguments, input ? QIODevice::ReadWrite : QIODevice::ReadOnly);
+    if (input && m_pProcess->waitForStarted()) {
+        // Queued now, written while ReadAll waits; the end of input follows it.
+        m_pProcess->write(*input);
+        m_pProcess->closeWriteChannel();
+    }
     if (!m_pProcess->waitForStarted()) {
         // Only the program: the arguments may carry a password.
         ZYLOG_AT(ZYLOG_ERROR, kSource,

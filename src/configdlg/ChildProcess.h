@@ -10,9 +10,11 @@
 // Runs one console program (the archiver) as a child and collects what it
 // writes. The program gets its arguments as a list, never through a shell or
 // a parsed command line, so no path can change what is run. Standard output
-// and standard error share one stream; standard input is the null device, so
+// and standard error share one stream. Standard input is the null device, so
 // a child that would prompt (7zr asking for a password) sees end of input
-// instead of blocking.
+// instead of blocking; a caller that has a secret for the child (the template
+// password) hands it over as standard input instead, never on the argument
+// list, where every user of the machine could read it.
 //
 // One object serves one child: Start once, ReadAll once, then ask ExitCode.
 // Destroying the object while the child still runs kills and reaps it.
@@ -30,6 +32,9 @@ public:
     // (missing, not executable) or when this object already started a child.
     // The arguments are never logged: they may hold a password.
     bool Start(const QString& program, const QStringList& arguments);
+    // As Start, with input written to the child's standard input, which is
+    // then closed. input is never logged.
+    bool StartWithInput(const QString& program, const QStringList& arguments, const QByteArray& input);
 
     // Appends every byte the child writes to output, byte for byte, until the
     // child ends. True when it ended on its own within timeoutMs; false when
@@ -46,6 +51,7 @@ public:
     bool TimedOut() const { return m_bTimedOut; }
 
 private:
+    bool Launch(const QString& program, const QStringList& arguments, const QByteArray* input);
     void KillAndReap();
 
     std::unique_ptr<QProcess> m_pProcess;

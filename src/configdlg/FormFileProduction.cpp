@@ -54,14 +54,13 @@ QByteArray ExtractTemplate(const QString& strTemplateName, QString& strReason)
         return {};
     }
 
-    // The password stays on the argument list only; nothing here logs it.
-    const QStringList arguments = {
-        QStringLiteral("e"), strArchive, QStringLiteral("-so"),
-        QStringLiteral("-p") + QString::fromLatin1(KESTRA_TEMPLATE_PASSWORD),
-        QStringLiteral("-spd"), QStringLiteral("--"), strTemplateName};
+    // Without a "-p" switch 7zr reads the password from its standard input,
+    // so the password never shows in the process list; nothing here logs it.
+    const QStringList arguments = {QStringLiteral("e"), strArchive, QStringLiteral("-so"), QStringLiteral("-spd"),
+                                   QStringLiteral("--"), strTemplateName};
     C_ChildProcess child;
     QByteArray output;
-    if (!child.Start(strArchiver, arguments))
+    if (!child.StartWithInput(strArchiver, arguments, QByteArrayLiteral(KESTRA_TEMPLATE_PASSWORD "\n")))
     {
         strReason = QStringLiteral("Cannot start %1 to extract template %2.").arg(strArchiver, strTemplateName);
         LogError(strReason, __LINE__);

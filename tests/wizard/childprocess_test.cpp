@@ -67,6 +67,17 @@ TEST_F(ChildProcessTest, CollectsMergedOutputByteForByteWithExitCode)
     }
 }
 
+TEST_F(ChildProcessTest, GivenInputIsTheChildsWholeStandardInput)
+{
+    C_ChildProcess child;
+    ASSERT_TRUE(child.StartWithInput(kSh, {QStringLiteral("-c"), QStringLiteral("cat; echo \"[end]\"")},
+                                     QByteArray("secret\n\0x", 9)));
+    QByteArray output;
+    ASSERT_TRUE(child.ReadAll(output, 20000));
+    EXPECT_EQ(output, QByteArray("secret\n\0x[end]\n", 15));
+    EXPECT_EQ(child.ExitCode(), 0);
+}
+
 TEST_F(ChildProcessTest, LargeOutputDoesNotBlockTheChild)
 {
     const RunResult r = RunShell(QStringLiteral("head -c 8388608 /dev/zero | tr '\\000' x; echo end >&2"), 60000);

@@ -259,6 +259,27 @@ TEST_F(FormFileTest, EachFamilyTemplateRendersWithItsTrailer)
     }
 }
 
+// The template password reaches 7zr on its standard input, never on its
+// argument list, which every user of the machine can read while it runs.
+TEST_F(FormFileTest, TemplatePasswordGoesToTheArchiverOnStandardInput)
+{
+    const QString args = WorkPath("args");
+    const QString input = WorkPath("stdin");
+    const QString archiver = ModulePath("7zr");
+    WriteFile(archiver, "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + args.toUtf8() + "'\ncat > '" + input.toUtf8()
+                            + "'\nprintf 'Part {{ChipConfig.PartNo}}'\n");
+    QFile::setPermissions(archiver, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    const QString form = WorkPath("stdin.frm");
+    ASSERT_NE(Engine(), nullptr);
+    ASSERT_TRUE(C_ConfigurationDlgBase::GenerateFormFile(Engine(), form, "FormVX31")) << LogText().toStdString();
+    EXPECT_TRUE(ReadFile(form).startsWith("Part PART-4711\r\n")) << ReadFile(form).toStdString();
+    EXPECT_EQ(ReadFile(input), QByteArray(KESTRA_TEMPLATE_PASSWORD "\n"));
+    const QByteArray given = ReadFile(args);
+    EXPECT_EQ(given, "e\n" + ModulePath("FormTempl.info").toUtf8() + "\n-so\n-spd\n--\nFormVX31\n");
+    EXPECT_FALSE(given.contains(KESTRA_TEMPLATE_PASSWORD));
+}
+
 TEST_F(FormFileTest, TrailerCarriesTheCrcOfTheBodyAndTheVersion)
 {
     PackTemplates({{"FormAbc", "abc"}, {"FormEmpty", "{{! renders nothing }}"}});
