@@ -1,7 +1,7 @@
 #include "ConfigurationDlgVX36F072.h"
 
 #include "ChipItemRegistry.h"
-#include "FilePack.h"
+#include "KestraLib.h"
 #include "FormInfo.h"
 #include "IniProfile.h"
 #include "ItemProperty.h"
@@ -10,9 +10,11 @@
 #include "VX36RequestForm.h"
 #include "ZyLog.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -88,14 +90,43 @@ QString FileNameOf(const QString& strPath)
     return nameWithExt;
 }
 
-// Stages image's bytes in pack's private folder under exactly strName.
-bool StageAs(C_FilePack& pack, const RomImage& image, const QString& strName)
-{
-    RomImage named = image;
-    named.strPath = strName;
-    return pack.AddImage(named, QString()) && FileNameOf(pack.GetStagedFiles().constLast()) == strName;
-}
+} // namespace
 
+// The images of one OK press, written under the names the archive holds into
+// a private folder of their own (0700, removed with this object), so nothing
+// beside the form is created, replaced or removed.
+class C_ConfigurationDlgVX36F072::ImageStaging
+{
+public:
+    ImageStaging() : m_folder(QDir(QDir::tempPath()).filePath(QStringLiteral("KestraVX36-XXXXXX"))) {}
+
+    // False with *pError set when the folder or the file cannot be written.
+    bool Add(const RomImage& image, const QString& strName, QString* pError)
+    {
+        if (!m_folder.isValid())
+        {
+            *pError = QStringLiteral("Cannot create a temporary folder for the images: %1").arg(m_folder.errorString());
+            return false;
+        }
+        RomImage copy = image;
+        const QString strPath = JoinPath(m_folder.path(), {strName});
+        if (!Save(copy, strPath))
+        {
+            *pError = copy.strError;
+            return false;
+        }
+        m_files << strPath;
+        return true;
+    }
+
+    const QStringList& Files() const { return m_files; }
+
+private:
+    QTemporaryDir m_folder;
+    QStringList m_files;
+};
+
+namespace {
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -187,24 +218,25 @@ DialogTemplate C_ConfigurationDlgVX36F072::Template()
     t.CheckBox(IDC_VD_ENABLE, QStringLiteral("Voltage Detector Enable"), 152, 211, 130, 10).Group();
     t.CheckBox(IDC_SECURITY_LOCK, QStringLiteral("Security Lock"), 15, 226, 130, 10).Group();
 
-    t.GroupBox(IDC_INFO_GROUP, QStringLiteral("Configuration && Binary Information"), 7, 244, 288, 58);
-    t.Static(IDC_STATIC, QStringLiteral("Config:"), 15, 258, 40, 8);
-    t.Static(IDC_CONFIG0_TEXT, QString(), 58, 258, 80, 8);
-    t.Static(IDC_STATIC, QStringLiteral("MAP 0:"), 15, 272, 40, 8);
-    t.Static(IDC_MAP0_TEXT, QString(), 58, 272, 80, 8);
-    t.Static(IDC_STATIC, QStringLiteral("MAP 2:"), 15, 286, 40, 8).Hidden();
-    t.Static(IDC_MAP2_TEXT, QString(), 58, 286, 80, 8).Hidden();
-    t.Static(IDC_STATIC, QStringLiteral("APROM CheckSum:"), 152, 258, 76, 8);
-    t.Static(IDC_APROM_CHECKSUM, QString(), 230, 258, 60, 8);
-    t.Static(IDC_SPI_CHECKSUM_LABEL, QStringLiteral("SPI Flash CheckSum:"), 152, 272, 76, 8);
-    t.Static(IDC_SPI_CHECKSUM, QString(), 230, 272, 60, 8);
+    // MAP 2 is never shown; its row stays last so no gap opens between the others.
+    t.GroupBox(IDC_INFO_GROUP, QStringLiteral("Configuration && Binary Information"), 7, 244, 288, 50);
+    t.Static(IDC_STATIC, QStringLiteral("Config:"), 15, 257, 40, 8);
+    t.Static(IDC_CONFIG0_TEXT, QString(), 58, 257, 80, 8);
+    t.Static(IDC_STATIC, QStringLiteral("MAP 0:"), 15, 269, 40, 8);
+    t.Static(IDC_MAP0_TEXT, QString(), 58, 269, 80, 8);
+    t.Static(IDC_STATIC, QStringLiteral("MAP 2:"), 15, 281, 40, 8).Hidden();
+    t.Static(IDC_MAP2_TEXT, QString(), 58, 281, 80, 8).Hidden();
+    t.Static(IDC_STATIC, QStringLiteral("APROM CheckSum:"), 152, 257, 76, 8);
+    t.Static(IDC_APROM_CHECKSUM, QString(), 230, 257, 60, 8);
+    t.Static(IDC_SPI_CHECKSUM_LABEL, QStringLiteral("SPI Flash CheckSum:"), 152, 269, 76, 8);
+    t.Static(IDC_SPI_CHECKSUM, QString(), 230, 269, 60, 8);
 
-    t.GroupBox(IDC_STATIC, QStringLiteral("Form File"), 7, 308, 288, 34);
-    t.Edit(IDC_FORM_FILE_PATH, 15, 322, 218, 13).Group();
-    t.PushButton(IDC_FORM_FILE_OPEN, QStringLiteral("Open"), 239, 321, 50, 14).Group();
+    t.GroupBox(IDC_STATIC, QStringLiteral("Form File"), 7, 302, 288, 34);
+    t.Edit(IDC_FORM_FILE_PATH, 15, 316, 218, 13).Group();
+    t.PushButton(IDC_FORM_FILE_OPEN, QStringLiteral("Open"), 239, 315, 50, 14).Group();
 
-    t.DefPushButton(IDOK, QStringLiteral("OK"), 186, 358, 50, 14).Group();
-    t.PushButton(IDCANCEL, QStringLiteral("Cancel"), 242, 358, 50, 14);
+    t.DefPushButton(IDOK, QStringLiteral("OK"), 186, 360, 50, 14).Group();
+    t.PushButton(IDCANCEL, QStringLiteral("Cancel"), 242, 360, 50, 14);
     return t;
 }
 
@@ -587,21 +619,22 @@ void C_ConfigurationDlgVX36F072::ShowFormFailure(const QString& strReason, int n
                               .arg(strReason));
 }
 
-bool C_ConfigurationDlgVX36F072::StageImages(C_FilePack& pack, const QString& strFormPath)
+bool C_ConfigurationDlgVX36F072::StageImages(ImageStaging& staging, const QString& strFormPath)
 {
-    const QString strBinPath = WithExtension(strFormPath, QStringLiteral(".bin"));
-    if (m_imgAprom.data.isEmpty() || !StageAs(pack, m_imgAprom, FileNameOf(strBinPath)))
+    const QString strBinName = FileNameOf(WithExtension(strFormPath, QStringLiteral(".bin")));
+    QString strError;
+    if (m_imgAprom.data.isEmpty() || !staging.Add(m_imgAprom, strBinName, &strError))
     {
-        QString strError = m_imgAprom.data.isEmpty() ? m_imgAprom.strError : pack.GetErrorText();
-        if (strError.isEmpty())
-            strError = QStringLiteral("There is no APROM image to save.");
+        if (m_imgAprom.data.isEmpty())
+            strError = m_imgAprom.strError.isEmpty() ? QStringLiteral("There is no APROM image to save.")
+                                                     : m_imgAprom.strError;
         Services().MessageBox(strError);
         return false;
     }
     if (HasEmbeddedSpiFlash() && !m_imgSpiFlash.data.isEmpty()
-        && !StageAs(pack, m_imgSpiFlash, FileNameOf(AddFileNameSuffix(strBinPath, QStringLiteral("_SPIFlash")))))
+        && !staging.Add(m_imgSpiFlash, AddFileNameSuffix(strBinName, QStringLiteral("_SPIFlash")), &strError))
     {
-        Services().MessageBox(pack.GetErrorText());
+        Services().MessageBox(strError);
         return false;
     }
     return true;
@@ -648,11 +681,11 @@ bool C_ConfigurationDlgVX36F072::ProduceOrder(const QString& strFormPath)
         return false;
     }
 
-    C_FilePack pack;
+    ImageStaging staging;
     const QString strArchive = WithExtension(strFormPath, QStringLiteral(".7z"));
-    if (!StageImages(pack, strFormPath) || !MayReplaceArchive(strArchive))
+    if (!StageImages(staging, strFormPath) || !MayReplaceArchive(strArchive))
         return false;
-    if (!pack.Pack(strArchive))
+    if (!PackWithArchiver(staging.Files(), strArchive, LogSource()))
     {
         Services().MessageBox(QStringLiteral("Fail to pack files into 7-zip format(%1)").arg(strArchive));
         return false;

@@ -8,7 +8,6 @@
 #include <QStringList>
 #include <QtGlobal>
 
-class C_FilePack;
 struct FormInfo;
 
 // The VX36 family dialog (template 26000). Unlike the template families it
@@ -100,7 +99,8 @@ private:
     bool ComposeForm(const QString& strFormPath, QByteArray* pText, QString* pReason);
     // Stages the APROM image (and the SPI flash image of a part that has
     // one) under the names the archive holds; shows why not.
-    bool StageImages(C_FilePack& pack, const QString& strFormPath);
+    class ImageStaging;
+    bool StageImages(ImageStaging& staging, const QString& strFormPath);
     // Asks before an existing archive is replaced; shows why not.
     bool MayReplaceArchive(const QString& strArchive);
     // "Fail to generate form file.(source:line)" with the reason, logged too.
