@@ -126,9 +126,6 @@ private:
     QStringList m_files;
 };
 
-namespace {
-} // namespace
-
 // ---------------------------------------------------------------------------
 // Tables
 
