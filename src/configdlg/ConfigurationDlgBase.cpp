@@ -121,15 +121,16 @@ void C_ConfigurationDlgBase::Prepare()
         return;
     BuildBindings();
     if (IsProfileMode())
-    {
-        LoadVarProfiles();
-        MembersToConfig();
-    }
+        PresetFromProfile();
     else
-    {
         PresetFromRequest();
-    }
     ConfigToMembers();
+}
+
+void C_ConfigurationDlgBase::PresetFromProfile()
+{
+    LoadVarProfiles();
+    MembersToConfig();
 }
 
 bool C_ConfigurationDlgBase::Run(bool bShowDialog)

@@ -31,9 +31,8 @@ enum : int
 // produces the form file, and owns the dialog's flow:
 //
 // - completing construction (Prepare, run once before the dialog is used):
-//   BuildBindings; then in request mode PresetFromRequest and
-//   ConfigToMembers, in profile mode every binding loads its profile value,
-//   then MembersToConfig and ConfigToMembers;
+//   BuildBindings; then PresetFromRequest (request mode) or
+//   PresetFromProfile (profile mode); then ConfigToMembers;
 // - opening: spin range, InitControls, ApplyCustomerEditable, members into
 //   the controls, then one recompute without the controls' values so the
 //   message line shows the verdict of what the dialog opened with;
@@ -90,6 +89,9 @@ protected:
     // Request mode only, after BuildBindings and before ConfigToMembers: the
     // start values taken from the request.
     virtual void PresetFromRequest() {}
+    // Profile mode only, after BuildBindings and before ConfigToMembers. The
+    // default: every binding loads its profile value, then MembersToConfig.
+    virtual void PresetFromProfile();
     // Bound members to configuration words, then the family's validation;
     // the verdict goes to m_strLastError (empty: valid).
     virtual void MembersToConfig() = 0;

@@ -22,6 +22,9 @@ public:
     bool SaveProfile() override;
     void Exchange(DataExchange* pDX) override;
 
+    // The item texts, in index order: what the list shows.
+    const QStringList& Items() const { return m_items; }
+
 private:
     QStringList m_items;
     quint32* m_pConfig;

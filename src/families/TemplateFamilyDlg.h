@@ -1,0 +1,212 @@
+#pragma once
+
+#include "ConfigurationDlgBase.h"
+#include "VarRadio.h"
+
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+class DialogTemplate;
+
+// Controls the template-family dialogs share beyond the base's.
+enum : int
+{
+    IDC_PART_LIST = 1103,         // part number list (always disabled)
+    IDC_BOOT_LIST = 26003,        // "Chip Boot Selection:" list (TQ60: radios instead)
+    IDC_MESSAGE_LINE = 26014,     // red message line
+    IDC_BACK = 26026,             // "Back"
+};
+
+// The images of an order, in the words of the image archive's labels.
+enum class FormImage
+{
+    Aprom,      // "APROM"
+    DataFlash,  // "Data Flash"
+    Ldrom,      // "LDROM"
+    SpiFlash,   // "SPI Flash"
+};
+
+// The constants of one template family: one row each, in the family's file.
+struct TemplateFamily
+{
+    const char* pszKey;           // IsA name and per-user settings section: "VX31"
+    const char* pszTemplateName;  // form template in the template archive: "FormVX31"
+    int nDialogId;                // the dialog resource's id: 26002
+    DialogTemplate (*makeTemplate)();  // the dialog resource, made once per dialog
+    int nAlignment;               // data flash base step in bytes
+    quint32 dwBaseMask;           // base address field of Config1 (the 26054 binding's mask)
+    quint32 dwConfig1Start;       // Config1 before the bindings run in MembersToConfig
+    quint32 dwConfig1Off;         // Config1 while data flash is off
+    // Ids of the display texts; 0 where the dialog has none.
+    int nConfig0Text, nConfig1Text;
+    int nApromSum, nLdromSum, nDataFlashSum, nSpiFlashSum;
+    std::vector<FormImage> imageOrder;  // packed in this order (only images that hold data)
+    // Enabled exactly when the request is not read-only (UpdateControlState).
+    std::vector<int> lockedControls;
+    bool bPartList;               // has the part-number list 1103 (disabled always)
+    bool bTitleFromPartNo;        // title "%s From File Generator" from 4 characters of the part
+    bool bFixedTextsWhenOff;      // Config1 and base texts show dwConfig1Off while data flash is off
+    bool bSpiFlash;               // SPI flash image and its value-table keys
+    bool bCustomerCodeChip;       // "CustomerCodeChip" in the value table
+    bool bLogBindingFailures;     // a failing binding step is logged
+    bool bRememberBeforeFolderCheck;  // "FormFilePath" kept as soon as the edit is not empty
+    bool bBackAccepted;           // Back ends as accepted (Run(true) true)
+};
+
+// The dialog flow that TQ60, VX31, VX43 and VX48 share, written once: the
+// family chip list, construction in both modes with the data flash default,
+// the recompute cycle (with the Config0 cross-check), the data flash checks
+// and their messages, the message line and its blink, "Open", the OK flow,
+// "Back", Cancel, the "ChipConfig" value table, GetConfigs and profile mode.
+//
+// A family dialog derives from it, passes its TemplateFamily row and adds
+// only what its own rules give:
+//
+//   BuildBindings()          its binding list, in list order, made with the
+//                            Add* helpers below (they attach the profile key
+//                            only in profile mode). Bind the "Data Flash"
+//                            check box to m_nDataFlashEnable and the base
+//                            address with AddBaseAddress(); bind the
+//                            customer fields with AddCustomerFields(), the
+//                            part list with AddPartList() and the boot list
+//                            with AddBootList() where the family has them.
+//   FamilyStep()             words after the bindings, before the data flash
+//                            checks (TQ60's watchdog step).
+//   BeforeConfigToMembers()  words before the bindings read them (TQ60's
+//                            Config1 clamp).
+//   AfterConfigToMembers()   members that are not bindings (TQ60's
+//                            watchdog check boxes).
+//   CrossCheckConfig0()      Config0 recomputed from the controls alone;
+//                            return m_dwConfig0 to have no cross-check.
+//   AddFamilyValues()        value-table keys after the shared ones (the
+//                            Part's keys, then "OptDataFlash",
+//                            "OptDataFlashBase", "OptDataFlashSize"): the
+//                            family's options in words, for the form
+//                            template; document them in
+//                            data/templates/README.md.
+//   PresetFromProfile()      (the base's hook) profile mode without a
+//                            profile file (TQ60): what the dialog starts from.
+//
+// What a family must not repeat: list filling (every list binding's items
+// are filled when the dialog opens), option-change events (every check box,
+// list and radio group binding runs OnOptionChanged when the user changes
+// it; "Data Flash" stays the base's), the red message line, the title, the
+// "FormFilePath" memory, enabling by read-only (give lockedControls), the
+// display texts (give their ids), OK, Back, Cancel, the blink, GetConfigs.
+// A family that needs more events maps them in its constructor with On(...);
+// a later entry for the same id and event wins.
+class C_TemplateFamilyDlg : public C_ConfigurationDlgBase
+{
+public:
+    static constexpr unsigned kBlinkTimer = 0x11223;
+    static constexpr unsigned kBlinkPeriodMs = 200;
+
+    // Copies Config0 and Config1 out; fewer than two places fail with
+    // "Need at least 2 configs. %d passed in." (logged) and touch nothing.
+    bool GetConfigs(quint32* pConfigs, int nCount) override;
+
+    // The value table "ChipConfig" in the order its keys are set: the
+    // shared keys of the family's flags, then AddFamilyValues().
+    QList<QPair<QString, QString>> FormValues() const;
+
+    // The chips of a family key, in the order of "AvailableChips" of the
+    // root item named by "AppConfig" (each kept when its item IsA the key),
+    // built once per library folder and family while it is not empty.
+    static QStringList FamilyChipList(const QString& strFamilyKey);
+
+    const TemplateFamily& Family() const { return m_family; }
+    quint32 Config0() const { return m_dwConfig0; }
+    quint32 Config1() const { return m_dwConfig1; }
+
+protected:
+    C_TemplateFamilyDlg(const TemplateFamily& family, FormInfo* pFormInfo);
+    C_TemplateFamilyDlg(const TemplateFamily& family, const QString& strPartNo, const QString& strProfileFile);
+
+    // ---- What a family fills in -----------------------------------------
+    void BuildBindings() override = 0;
+    virtual void FamilyStep() {}
+    virtual void BeforeConfigToMembers() {}
+    virtual void AfterConfigToMembers() {}
+    virtual quint32 CrossCheckConfig0() { return m_dwConfig0; }
+    using FormValueList = QList<QPair<QString, QString>>;
+    virtual void AddFamilyValues(FormValueList& values) const { Q_UNUSED(values); }
+
+    // ---- Binding helpers (profile key only in profile mode) -------------
+    void AddCheck(int nID, int* pMember, quint32* pWord, quint32 dwMask, bool bInvert, const char* pszKey);
+    void AddList(int nID, QString* pMember, const QStringList& items, quint32* pWord, quint32 dwMask,
+                 const char* pszKey, const QString& strDefault);
+    void AddRadio(int nID, int* pMember, quint32* pWord, quint32 dwMask, VarRadioMapping mapping,
+                  const char* pszKey);
+    // 1122 "CustomerName" (default empty), 1123 "CustomerCode" ("0000").
+    void AddCustomerFields();
+    // 1103 over the family chip list, word = the part index.
+    void AddPartList();
+    // 26003 ["LDROM", "APROM"] on Config0 bit 7, "Boot", default "LDROM".
+    void AddBootList();
+    // 26054 on Config1 with the family's mask, "DataFlashBaseAddr", "0".
+    void AddBaseAddress();
+
+    // Sets bits in word when the check box nID is checked in the dialog.
+    quint32 ClearedIfChecked(quint32 dwWord, int nID, quint32 dwBits) const;
+
+    // ---- The shared flow (hooks of the base) -----------------------------
+    void PresetFromRequest() override;
+    void MembersToConfig() final;
+    void ConfigToMembers() final;
+    int GetDataFlashAlignment() const final { return m_family.nAlignment; }
+    void InitControls() override;
+    void UpdateControlState() override;
+    void AfterRecompute() override;
+    bool AcceptOk() final;
+    void DoDataExchange(DataExchange* pDX) override;
+
+    quint32 m_dwConfig0 = 0xFFFFFFFF;
+    quint32 m_dwConfig1 = 0xFFFFFFFF;
+    quint32 m_dwPartIndex = 0;
+    int m_nDataFlashEnable = 0;  // bound to "Data Flash" (26017) by every family
+    QString m_strPartListText;   // the part list's member; m_strPartNo stays the part built for
+    QString m_strBoot;           // the boot list's member
+    QString m_strConfig0Text;
+    QString m_strConfig1Text;
+    QString m_strApromSum;
+    QString m_strLdromSum;
+    QString m_strDataFlashSum;
+    QString m_strSpiFlashSum;
+    int m_nBlinkCounter = 0;
+
+private:
+    void MapFlowEvents();
+    void MapOptionEvents();
+    // The data flash rules of the words; empty when they hold.
+    QString DataFlashVerdict() const;
+    void StartBlink(const QString& strMessage);
+    void OnBlinkTimer();
+    void OnOpen();
+    void OnFormFileEdit();
+    void OnBack();
+    // The OK steps after validation; true when the order is complete.
+    bool CheckOrderInput();
+    bool ProduceOrder(const QString& strArchive);
+    bool RenderForm();
+    void RememberFormFile();
+    C_VarProfileLocation ProfileKey(const char* pszKey, const QString& strDefault = QString()) const;
+    const RomImage& Image(FormImage image) const;
+
+    const TemplateFamily& m_family;
+};
+
+// Option texts for the value table: "Enabled"/"Disabled", "Locked"/"Unlocked".
+QString EnabledText(int nOn);
+QString LockedText(int nLocked);
+
+// The position of strText in items compared ignoring case; -1 when absent.
+int IndexIgnoringCase(const QStringList& items, const QString& strText);
+
+// The display text of a 16-bit checksum ("0x%04X") and of a CRC-32
+// ("0x%08X") of an image; an image that holds no data gives 0.
+QString ChecksumText(const RomImage& image);
+QString Crc32Text(const RomImage& image);
