@@ -8,10 +8,13 @@
 class QTemporaryDir;
 struct RomImage;
 
-// The staging list of one OK flow: images are copied into a private
-// temporary folder under their own file names and then packed into one 7z
-// archive. The pack owns its copies: the destructor removes them and the
-// folder, whatever the outcome.
+// The staging list of one OK flow: images are staged in a private temporary
+// folder under their own file names and then packed into one 7z archive. An
+// image whose file still holds exactly the loaded data is staged as a
+// copy-on-write clone or a hard link of that file, where the file system
+// allows it; any other is written out. Staged files keep the source file's
+// modification time. The pack owns its staged files: the destructor removes
+// them and the folder, whatever the outcome (a hard link's source stays).
 class C_FilePack
 {
 public:
@@ -20,7 +23,7 @@ public:
     C_FilePack(const C_FilePack&) = delete;
     C_FilePack& operator=(const C_FilePack&) = delete;
 
-    // Stages a copy of image's data under image's file name. A name already
+    // Stages image's data under image's file name. A name already
     // staged gets "(label)" inserted before its extension, repeatedly, until
     // it is unique: app.bin, app(LDROM).bin, app(LDROM)(LDROM).bin. On false
     // GetErrorText says why.
@@ -41,6 +44,7 @@ public:
 
 private:
     bool EnsureTempFolder();
+    bool Stage(const RomImage& image, const QString& stagedPath);
 
     QString m_strErrorText;
     std::unique_ptr<QTemporaryDir> m_pTempFolder;

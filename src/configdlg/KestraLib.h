@@ -14,8 +14,17 @@ QString MissingArchiverText();
 // source name.
 QString FindArchiver();
 
-// Packs files into a 7z archive with the archiver:
-//   7zr a -spd -- <archivePath> <files...>
+// The archiver's switches for packing: format, level, threads and stored
+// times, fixed so that the same files give the same archive (the measured
+// choice is documented beside the code).
+QStringList ArchiverPackSettings();
+
+// Packs files into a new 7z archive with the archiver:
+//   7zr a <ArchiverPackSettings()> -spd -- <new archive> <files...>
+// The new archive is written beside archivePath and replaces it only after
+// the archiver finished cleanly (ArchiveReplacement): entries of an archive
+// that was there are never kept, and a failed pack leaves what was there
+// before and no other file. Files enter the archive in the given order.
 // -spd keeps 7zr from expanding '*' and '?' in names, "--" keeps a name that
 // starts with '-' or '@' from being read as a switch or a list file. Empty
 // entries are skipped; a list with no names fails (7zr would otherwise pack

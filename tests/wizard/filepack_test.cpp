@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#include <QThread>
+
 #include <memory>
 #include <sys/stat.h>
 
@@ -160,6 +162,164 @@ TEST_F(FilePackTest, PackFailsWhenTheArchiverFailsOrNothingIsStaged)
     EXPECT_TRUE(LogText().contains(QStringLiteral("ERROR: Cannot find %1 to extract template file.(FilePack:")
                                        .arg(m_moduleDir.filePath(QStringLiteral("7zr")))))
         << LogText().toStdString();
+}
+
+// An image as the families have it: loaded from its file.
+RomImage LoadedImage(const QString& path, int size, quint32 seed)
+{
+    RomImage made = MakeImage(path, size, seed);
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(made.data);
+    file.close();
+    RomImage image;
+    EXPECT_EQ(LoadWhole(image, path), 1);
+    return image;
+}
+
+struct stat StatOf(const QString& path)
+{
+    struct stat info {};
+    ::stat(QFile::encodeName(path).constData(), &info);
+    return info;
+}
+
+// An image whose file still holds the loaded bytes is staged without copying
+// them; one whose bytes differ from its file is written out. Both keep the
+// source's modification time, which the archive stores.
+TEST_F(FilePackTest, UnchangedImagesAreSharedChangedOnesWrittenBothKeepTheirTime)
+{
+    const RomImage unchanged = LoadedImage(WorkPath(QStringLiteral("same.bin")), 70000, 3);
+    RomImage changed = LoadedImage(WorkPath(QStringLiteral("changed.bin")), 70000, 4);
+    changed.data[100] = char(changed.data[100] ^ 0x5A);
+    C_FilePack pack;
+    ASSERT_TRUE(pack.AddImage(unchanged, QStringLiteral("APROM")));
+    ASSERT_TRUE(pack.AddImage(changed, QStringLiteral("LDROM")));
+
+    const struct stat sameSource = StatOf(unchanged.strPath);
+    const struct stat sameStaged = StatOf(pack.GetStagedFiles()[0]);
+    EXPECT_EQ(sameStaged.st_ino, sameSource.st_ino) << "linked, not copied";
+    EXPECT_EQ(ReadFile(pack.GetStagedFiles()[0]), unchanged.data);
+
+    const struct stat changedSource = StatOf(changed.strPath);
+    const struct stat changedStaged = StatOf(pack.GetStagedFiles()[1]);
+    EXPECT_NE(changedStaged.st_ino, changedSource.st_ino);
+    EXPECT_EQ(ReadFile(pack.GetStagedFiles()[1]), changed.data);
+    EXPECT_EQ(changedStaged.st_mtim.tv_sec, changedSource.st_mtim.tv_sec);
+    EXPECT_EQ(changedStaged.st_mtim.tv_nsec, changedSource.st_mtim.tv_nsec);
+
+    // Removing the pack removes its names only; the user's files stay whole.
+    {
+        C_FilePack gone;
+        ASSERT_TRUE(gone.AddImage(unchanged, QStringLiteral("APROM")));
+    }
+    EXPECT_EQ(ReadFile(unchanged.strPath), unchanged.data);
+}
+
+// The same images give the same archive, byte for byte, from run to run.
+TEST_F(FilePackTest, SameImagesGiveTheSameArchive)
+{
+    ASSERT_TRUE(QDir().mkpath(WorkPath(QStringLiteral("b"))));
+    RomImage changed = LoadedImage(WorkPath(QStringLiteral("b/app.bin")), 5000, 7);
+    changed.data[0] = 'x';
+    std::vector<RomImage> images = {
+        LoadedImage(WorkPath(QStringLiteral("a.bin")), 300000, 5),
+        LoadedImage(WorkPath(QStringLiteral("app.bin")), 4096, 6),
+        changed,
+        LoadedImage(WorkPath(QStringLiteral("ff.bin")), 65536, 8),
+    };
+    images[3].data.fill('\xFF');
+    QByteArray archives[2];
+    for (QByteArray& archive : archives) {
+        C_FilePack pack;
+        for (const RomImage& image : images)
+            ASSERT_TRUE(pack.AddImage(image, QStringLiteral("APROM"))) << pack.GetErrorText().toStdString();
+        const QString path = WorkPath(QStringLiteral("order.7z"));
+        ASSERT_TRUE(pack.Pack(path)) << LogText().toStdString();
+        archive = ReadFile(path);
+        QThread::msleep(1100);
+    }
+    EXPECT_FALSE(archives[0].isEmpty());
+    EXPECT_TRUE(archives[0] == archives[1]) << "two packs a second apart differ";
+    // 7zr orders the entries by name, whatever the order of its arguments.
+    EXPECT_EQ(archive_check::ListNames(WorkPath(QStringLiteral("order.7z"))),
+              (QStringList{QStringLiteral("a.bin"), QStringLiteral("app(APROM).bin"), QStringLiteral("app.bin"),
+                           QStringLiteral("ff.bin")}));
+}
+
+// 7zr adds to an archive that exists; the pack replaces it instead, and only
+// after a clean finish. A pack that fails leaves what was there before and
+// nothing else.
+TEST_F(FilePackTest, ExistingArchiveIsReplacedAndAFailedPackLeavesNothing)
+{
+    const QString archive = WorkPath(QStringLiteral("order.7z"));
+    const QString old = WorkPath(QStringLiteral("old.bin"));
+    WriteFile(old, "from an earlier order");
+    int exitCode = -1;
+    archive_check::Run7zr({"a", "-bd", "--", archive, old}, &exitCode);
+    ASSERT_EQ(exitCode, 0);
+    QFile::remove(old);
+    const auto entries = [this] {
+        return QDir(m_workDir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    };
+
+    C_FilePack pack;
+    const RomImage image = MakeImage(WorkPath(QStringLiteral("app.bin")), 1000, 9);
+    ASSERT_TRUE(pack.AddImage(image, QStringLiteral("APROM")));
+    ASSERT_TRUE(pack.Pack(archive)) << LogText().toStdString();
+    EXPECT_EQ(archive_check::ListNames(archive), QStringList{QStringLiteral("app.bin")});
+    EXPECT_EQ(entries(), QStringList{QStringLiteral("order.7z")});
+
+    // A staged file that vanished makes 7zr pack the rest and fail.
+    C_FilePack failing;
+    ASSERT_TRUE(failing.AddImage(MakeImage(WorkPath(QStringLiteral("one.bin")), 100, 1), QStringLiteral("APROM")));
+    ASSERT_TRUE(failing.AddImage(MakeImage(WorkPath(QStringLiteral("two.bin")), 100, 2), QStringLiteral("APROM")));
+    ASSERT_TRUE(QFile::remove(failing.GetStagedFiles()[1]));
+    const QByteArray before = ReadFile(archive);
+    EXPECT_FALSE(failing.Pack(archive));
+    EXPECT_EQ(ReadFile(archive), before) << "a failed pack changed the archive that was there";
+    EXPECT_EQ(entries(), QStringList{QStringLiteral("order.7z")});
+
+    const QString fresh = WorkPath(QStringLiteral("fresh.7z"));
+    EXPECT_FALSE(failing.Pack(fresh));
+    EXPECT_FALSE(QFileInfo::exists(fresh)) << "a failed pack left an archive";
+    EXPECT_EQ(entries(), QStringList{QStringLiteral("order.7z")});
+}
+
+TEST_F(FilePackTest, ArchiveBehindALinkIsReplacedThroughItAndOtherKindsAreRefused)
+{
+    const QString target = WorkPath(QStringLiteral("real.7z"));
+    WriteFile(target, "old");
+    const QString link = WorkPath(QStringLiteral("link.7z"));
+    ASSERT_TRUE(QFile::link(target, link));
+    C_FilePack pack;
+    ASSERT_TRUE(pack.AddImage(MakeImage(WorkPath(QStringLiteral("app.bin")), 100, 1), QStringLiteral("APROM")));
+    ASSERT_TRUE(pack.Pack(link)) << LogText().toStdString();
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(archive_check::ListNames(target), QStringList{QStringLiteral("app.bin")});
+
+    const QString folder = WorkPath(QStringLiteral("folder.7z"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    EXPECT_FALSE(pack.Pack(folder));
+    EXPECT_TRUE(LogText().contains(folder + QStringLiteral(" exists and is not a regular file."))) << LogText().toStdString();
+    EXPECT_TRUE(QDir(folder).isEmpty());
+}
+
+// With a TMPDIR that does not exist the temporary path is empty: staging must
+// refuse clearly instead of putting the images under the root folder.
+TEST_F(FilePackTest, MissingTemporaryFolderIsReported)
+{
+    const QByteArray previous = qgetenv("TMPDIR");
+    const QString missing = WorkPath(QStringLiteral("no/such/tmp"));
+    qputenv("TMPDIR", QFile::encodeName(missing));
+    C_FilePack pack;
+    const bool added = pack.AddImage(MakeImage(WorkPath(QStringLiteral("app.bin")), 10, 1), QStringLiteral("APROM"));
+    const QString folder = pack.GetTempFolder();
+    qputenv("TMPDIR", previous);
+    EXPECT_FALSE(added) << "staged in " << folder.toStdString();
+    EXPECT_EQ(pack.GetErrorText(),
+              QStringLiteral("The temporary folder \"%1\" does not exist; the images cannot be staged.").arg(missing));
+    EXPECT_TRUE(pack.GetStagedFiles().isEmpty());
 }
 
 } // namespace

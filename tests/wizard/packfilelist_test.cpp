@@ -126,15 +126,22 @@ TEST_F(PackFileListTest, ArchiverIsLookedForBesideTheLibraryThenOnPath)
     EXPECT_TRUE(LogText().contains(expected + QStringLiteral("(KestraLib:"))) << LogText().toStdString();
 }
 
+// Shell lines for a fake archiver: write an archive where the real one would,
+// at the first name after "--".
+const QByteArray kWriteArchive =
+    "a=''; p=''; for x in \"$@\"; do if [ \"$p\" = '--' ] && [ -z \"$a\" ]; then a=\"$x\"; fi; p=\"$x\"; done\n"
+    "printf 7z > \"$a\"\n";
+
 TEST_F(PackFileListTest, SuccessNeedsTheSuccessTextAndACleanExit)
 {
     struct Case {
-        const char* script;
+        QByteArray script;
         bool bSuccess;
         const char* logged;  // part of the log line on failure
     } cases[] = {
-        {"echo 'Everything is Ok'\n", true, nullptr},
-        {"echo 'Scanning'; echo 'Everything is Ok'; echo 'trailing text'\n", true, nullptr},
+        {kWriteArchive + "echo 'Everything is Ok'\n", true, nullptr},
+        {"echo 'Everything is Ok'\n", false, "reported success but wrote no archive"},
+        {kWriteArchive + "echo 'Scanning'; echo 'Everything is Ok'; echo 'trailing text'\n", true, nullptr},
         {"echo 'ERROR: disk full, Datei gesperrt \xc3\xa4\xc3\xb6\xc3\xbc'; exit 2\n", false,
          "ERROR: disk full, Datei gesperrt \xc3\xa4\xc3\xb6\xc3\xbc"},
         {"exit 0\n", false, "(exit code 0):"},
@@ -143,7 +150,7 @@ TEST_F(PackFileListTest, SuccessNeedsTheSuccessTextAndACleanExit)
         {"echo 'Everything is Ok'; kill -9 $$\n", false, "(crashed):"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.script);
+        SCOPED_TRACE(c.script.toStdString());
         PlaceFakeArchiver(c.script);
         const QStringList files = MakeFiles({QStringLiteral("D1.bin")});
         EXPECT_EQ(PackFileList(files, WorkPath(QStringLiteral("D1.7z"))), c.bSuccess);
@@ -157,15 +164,25 @@ TEST_F(PackFileListTest, SuccessNeedsTheSuccessTextAndACleanExit)
 TEST_F(PackFileListTest, ArchiverGetsSwitchesThenArchiveThenNames)
 {
     const QString argsFile = WorkPath(QStringLiteral("args"));
-    PlaceFakeArchiver("for a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + argsFile.toUtf8()
-                      + "'\necho 'Everything is Ok'\n");
+    PlaceFakeArchiver("for a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + argsFile.toUtf8() + "'\n"
+                      + kWriteArchive + "echo 'Everything is Ok'\n");
     const QStringList files = MakeFiles({QStringLiteral("-x.bin"), QStringLiteral("@y.bin")});
     const QString archive = WorkPath(QStringLiteral("-z.7z"));
 
-    ASSERT_TRUE(PackFileList({files[0], QString(), files[1]}, archive));
-    const QStringList expected{QStringLiteral("a"), QStringLiteral("-spd"), QStringLiteral("--"), archive,
-                               files[0], files[1]};
-    EXPECT_EQ(QString::fromUtf8(ReadFile(argsFile)), expected.join(QLatin1Char('\n')) + QLatin1Char('\n'));
+    ASSERT_TRUE(PackFileList({files[0], QString(), files[1]}, archive)) << LogText().toStdString();
+    QStringList given = QString::fromUtf8(ReadFile(argsFile)).split(QLatin1Char('\n'));
+    ASSERT_EQ(given.takeLast(), QString());
+    // The new archive is written in a private folder beside the target.
+    ASSERT_GE(given.size(), 3);
+    const QString written = given[given.size() - 3];
+    EXPECT_EQ(QFileInfo(QFileInfo(written).path()).path(), m_workDir.path());
+    given[given.size() - 3] = QStringLiteral("<new archive>");
+    QStringList expected{QStringLiteral("a")};
+    expected += ArchiverPackSettings();
+    expected << QStringLiteral("-spd") << QStringLiteral("--") << QStringLiteral("<new archive>") << files[0] << files[1];
+    EXPECT_EQ(given, expected);
+    EXPECT_EQ(ReadFile(archive), QByteArray("7z"));
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(written).path())) << "the private folder goes after the move";
 }
 
 } // namespace
