@@ -19,6 +19,12 @@ QString TakeWord(QString& rest)
     return word;
 }
 
+bool Fail(QString* pError, const QString& strReason)
+{
+    *pError = strReason;
+    return false;
+}
+
 bool TakeNumber(QString& rest, int& value)
 {
     bool bOk = false;
@@ -65,7 +71,7 @@ bool UiScriptFile::ParseLine(const QString& strLine, QString* pError)
     int nValue = 0;
     if (strVerb == QLatin1String("dialog")) {
         if (!TakeNumber(rest, nValue))
-            return *pError = QStringLiteral("dialog needs a template id"), false;
+            return Fail(pError, QStringLiteral("dialog needs a template id"));
         m_nCurrentDialog = nValue;
         m_pCurrentActions = std::make_shared<std::vector<Action>>();
         auto actions = m_pCurrentActions;
@@ -77,13 +83,13 @@ bool UiScriptFile::ParseLine(const QString& strLine, QString* pError)
     }
     if (strVerb == QLatin1String("menu")) {
         if (!TakeNumber(rest, nValue))
-            return *pError = QStringLiteral("menu needs a command id"), false;
+            return Fail(pError, QStringLiteral("menu needs a command id"));
         m_pUser->AnswerMenu(nValue);
         return true;
     }
     if (strVerb == QLatin1String("file")) {
         if (rest.trimmed().isEmpty())
-            return *pError = QStringLiteral("file needs a path"), false;
+            return Fail(pError, QStringLiteral("file needs a path"));
         m_pUser->AnswerFileDialog(rest.trimmed());
         return true;
     }
@@ -94,7 +100,7 @@ bool UiScriptFile::ParseLine(const QString& strLine, QString* pError)
     if (strVerb == QLatin1String("answer")) {
         const QString strAnswer = TakeWord(rest).toLower();
         if (strAnswer != QLatin1String("yes") && strAnswer != QLatin1String("no"))
-            return *pError = QStringLiteral("answer is yes or no"), false;
+            return Fail(pError, QStringLiteral("answer is yes or no"));
         m_pUser->AnswerMessageBox(strAnswer == QLatin1String("yes") ? IDYES : IDNO);
         return true;
     }
@@ -103,7 +109,7 @@ bool UiScriptFile::ParseLine(const QString& strLine, QString* pError)
         return true;
     }
     if (!m_pCurrentActions)
-        return *pError = QStringLiteral("\"%1\" outside a dialog").arg(strVerb), false;
+        return Fail(pError, QStringLiteral("\"%1\" outside a dialog").arg(strVerb));
     Action action;
     if (!ParseAction(strLine, action, pError))
         return false;
@@ -117,30 +123,29 @@ bool UiScriptFile::ParseAction(QString strRest, Action& action, QString* pError)
     while (action.strVerb == QLatin1String("child")) {
         int nChild = 0;
         if (!TakeNumber(strRest, nChild))
-            return *pError = QStringLiteral("child needs an index"), false;
+            return Fail(pError, QStringLiteral("child needs an index"));
         action.childPath.push_back(nChild);
         action.strVerb = TakeWord(strRest);
     }
     const QString& verb = action.strVerb;
     if (kIdVerbs.contains(verb) || kIdTextVerbs.contains(verb) || kIdNumberVerbs.contains(verb)) {
         if (!TakeNumber(strRest, action.nID))
-            return *pError = QStringLiteral("%1 needs a control id").arg(verb), false;
+            return Fail(pError, QStringLiteral("%1 needs a control id").arg(verb));
         if (kIdNumberVerbs.contains(verb) && !TakeNumber(strRest, action.nValue))
-            return *pError = QStringLiteral("%1 needs a number").arg(verb), false;
+            return Fail(pError, QStringLiteral("%1 needs a number").arg(verb));
         if (kIdTextVerbs.contains(verb))
             action.strText = strRest.startsWith(QLatin1Char(' ')) ? strRest.mid(1) : strRest;
         return true;
     }
     if (verb == QLatin1String("wait"))
-        return TakeNumber(strRest, action.nValue) || (*pError = QStringLiteral("wait needs a time"), false);
+        return TakeNumber(strRest, action.nValue) || Fail(pError, QStringLiteral("wait needs a time"));
     if (verb == QLatin1String("screenshot")) {
         action.strText = strRest.trimmed();
-        return !action.strText.isEmpty() || (*pError = QStringLiteral("screenshot needs a path"), false);
+        return !action.strText.isEmpty() || Fail(pError, QStringLiteral("screenshot needs a path"));
     }
     if (kPlainVerbs.contains(verb))
         return true;
-    *pError = QStringLiteral("unknown command \"%1\"").arg(verb);
-    return false;
+    return Fail(pError, QStringLiteral("unknown command \"%1\"").arg(verb));
 }
 
 void UiScriptFile::Perform(DialogDriver& root, const Action& action)

@@ -9,6 +9,7 @@
 #include "FormInfo.h"
 #include "I_GenformWizard.h"
 #include "ModuleInfo.h"
+#include "TestFiles.h"
 #include "WizardHandle.h"
 #include "WizardSource.h"
 #include "ZyLog.h"
@@ -27,18 +28,6 @@
 
 // Readable failure messages for texts.
 inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
-
-inline bool WriteTestFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-inline QByteArray ReadTestFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // Chips for the dialog: VX31A64D has everything but SPI flash, VX31B32F has
 // no LDROM, no data flash and no APROM size, VX36S32A has SPI flash only,
