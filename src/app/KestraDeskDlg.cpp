@@ -308,8 +308,7 @@ void CKestraDeskDlg::RunWizard()
         FillRequest(info);
         switch ((*pWizard)->Run(&info)) {
         case 0:
-            FinishOrder(info.strFormFilePath);
-            bClose = true;
+            bClose = FinishOrder(info.strFormFilePath);
             break;
         case 2:
             OwnTexts(info);
@@ -328,8 +327,16 @@ void CKestraDeskDlg::RunWizard()
         EndDialog(IDOK);
 }
 
-void CKestraDeskDlg::FinishOrder(const QString& strFormFilePath)
+bool CKestraDeskDlg::FinishOrder(const QString& strFormFilePath)
 {
+    // Without a path there is no folder to write into or to open; the order
+    // cannot be called done.
+    if (strFormFilePath.isEmpty()) {
+        const QString strText = QStringLiteral("The wizard reported a form file but did not name it.");
+        ZYLOG_AT(ZYLOG_ERROR, kSource, strText);
+        Services().MessageBox(strText, QString(), MessageIcon::Error);
+        return false;
+    }
     QString strReadme;
     QString strReason;
     if (!WriteReadme(strFormFilePath, &strReadme, &strReason)) {
@@ -342,6 +349,7 @@ void CKestraDeskDlg::FinishOrder(const QString& strFormFilePath)
         Services().MessageBox(strText, QString(), MessageIcon::Information);
     }
     Services().OpenFolder(QFileInfo(strFormFilePath).absolutePath());
+    return true;
 }
 
 void CKestraDeskDlg::OnSysCommand(unsigned nID)

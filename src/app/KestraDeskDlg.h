@@ -62,7 +62,8 @@ private:
     bool CheckImageFiles();
     void RunWizard();
     void FillRequest(FormInfo& info);
-    void FinishOrder(const QString& strFormFilePath);
+    // Read-me and folder of a produced form; false when there is no form.
+    bool FinishOrder(const QString& strFormFilePath);
 
     // The listed spelling of the current chip, the key of its defaults.
     QString PartNumber() const;

@@ -291,6 +291,21 @@ TEST_F(MainDialog, UnwritableReadmeIsReportedBeforeTheFolderOpens)
     EXPECT_TRUE(LogText().contains("WARNING: Cannot write the read-me file"));
 }
 
+TEST_F(MainDialog, FormWithoutAPathIsNoFinishedOrder)
+{
+    wizards.behaviours = {[](FormInfo*, QString&) { return 0; }};
+    const QString aprom = WriteImage("ap.bin", 100);
+    Run([&](DialogDriver& d) {
+        Choose(ui, d, APROM, aprom);
+        d.Click(IDOK);
+        EXPECT_TRUE(d.IsOpen());
+        d.Click(IDCANCEL);
+    });
+    EXPECT_TRUE(ui.TranscriptContains("MessageBox Error OK \"\": The wizard reported a form file but did not name it."));
+    EXPECT_FALSE(ui.TranscriptContains("OpenFolder"));
+    EXPECT_FALSE(QFileInfo::exists(QDir::current().filePath("_Readme.txt")));
+}
+
 TEST_F(MainDialog, StoredChipIsFoundIgnoringCaseAndKeepsItsDefaults)
 {
     struct Case { const char* pszStored; const char* pszShown; const char* pszPartNo; quint32 dwConfig0; };
