@@ -642,21 +642,12 @@ bool C_ConfigurationDlgVX36F072::MayReplaceArchive(const QString& strArchive)
     if (!QFileInfo::exists(strArchive))
         return true;
     const QString strQuestion = QStringLiteral("File %1 already exists. Overwrite it?").arg(strArchive);
-    if (Services().MessageBox(strQuestion, QString(), MessageIcon::Question, MessageButtons::YesNo) != IDYES)
-    {
-        const QString strCanceled = QStringLiteral("Process canceled.");
-        Services().MessageBox(strCanceled, QString(), MessageIcon::Error);
-        ZyLog().LogAt(strCanceled, ZYLOG_ERROR, LogSource(), __LINE__);
-        return false;
-    }
-    if (!QFile::remove(strArchive))
-    {
-        const QString strFailed = QStringLiteral("Fail to delete file %1.").arg(strArchive);
-        Services().MessageBox(strFailed, QString(), MessageIcon::Error);
-        ZyLog().LogAt(strFailed, ZYLOG_ERROR, LogSource(), __LINE__);
-        return false;
-    }
-    return true;
+    if (Services().MessageBox(strQuestion, QString(), MessageIcon::Question, MessageButtons::YesNo) == IDYES)
+        return true;  // the pack replaces it only once the new archive is complete
+    const QString strCanceled = QStringLiteral("Process canceled.");
+    Services().MessageBox(strCanceled, QString(), MessageIcon::Error);
+    ZyLog().LogAt(strCanceled, ZYLOG_ERROR, LogSource(), __LINE__);
+    return false;
 }
 
 bool C_ConfigurationDlgVX36F072::ProduceOrder(const QString& strFormPath)

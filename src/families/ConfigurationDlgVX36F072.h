@@ -101,7 +101,9 @@ private:
     // one) under the names the archive holds; shows why not.
     class ImageStaging;
     bool StageImages(ImageStaging& staging, const QString& strFormPath);
-    // Asks before an existing archive is replaced; shows why not.
+    // Asks before an existing archive is replaced; shows why not. The old
+    // archive is not removed here: packing puts the new one in its place
+    // only when complete, so a failed pack keeps it.
     bool MayReplaceArchive(const QString& strArchive);
     // "Fail to generate form file.(source:line)" with the reason, logged too.
     void ShowFormFailure(const QString& strReason, int nLine);

@@ -376,6 +376,13 @@ protected:
         return info;
     }
 
+    // A 7zr beside the library that fails every command.
+    void WriteBrokenArchiver()
+    {
+        WriteFile(ModulePath("7zr"), "#!/bin/sh\necho broken\nexit 2\n");
+        QFile::setPermissions(ModulePath("7zr"), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    }
+
     QString m_strAprom;
     QByteArray m_apromBytes;
     QString m_strForm;
@@ -439,14 +446,17 @@ TEST_F(VX36OkFlowTest, FailuresAfterTheFormTextLeaveNothingNew)
          {"NoIcon OK \"\": Fail to generate form file.(ConfigurationDlgVX36F072:"}},
         {"archive kept", "VX36F072", 0x80A000F6, [&] { WriteFile(archive, "old archive"); }, {IDNO},
          {"Question YesNo \"\": File " + archive + " already exists. Overwrite it?", "Error OK \"\": Process canceled."}},
-        {"archive cannot go", "VX36F072", 0x80A000F6, [&] { QDir().mkpath(archive + "/inside"); }, {IDYES},
-         {"Question YesNo", "Error OK \"\": Fail to delete file " + archive + "."}},
-        {"archiver fails", "VX36F072", 0x80A000F6,
+        {"archive is a folder", "VX36F072", 0x80A000F6, [&] { QDir().mkpath(archive + "/inside"); }, {IDYES},
+         {"Question YesNo", "NoIcon OK \"\": Fail to pack files into 7-zip format(" + archive + ")"}},
+        {"archiver fails", "VX36F072", 0x80A000F6, [&] { WriteBrokenArchiver(); }, {},
+         {"NoIcon OK \"\": Fail to pack files into 7-zip format(" + archive + ")"}},
+        // Agreeing to replace an old archive loses nothing when packing fails.
+        {"archiver fails over an old archive", "VX36F072", 0x80A000F6,
          [&] {
-             WriteFile(ModulePath("7zr"), "#!/bin/sh\necho broken\nexit 2\n");
-             QFile::setPermissions(ModulePath("7zr"), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+             WriteFile(archive, "old archive");
+             WriteBrokenArchiver();
          },
-         {}, {"NoIcon OK \"\": Fail to pack files into 7-zip format(" + archive + ")"}},
+         {IDYES}, {"Question YesNo", "NoIcon OK \"\": Fail to pack files into 7-zip format(" + archive + ")"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -473,7 +483,6 @@ TEST_F(VX36OkFlowTest, FailuresAfterTheFormTextLeaveNothingNew)
         WriteFile(ModulePath("VX36Clauses.txt"), Fixture("clauses.txt"));
     }
     EXPECT_TRUE(LogText().contains("ERROR: Process canceled.(ConfigurationDlgVX36F072:"));
-    EXPECT_TRUE(LogText().contains("ERROR: Fail to delete file " + archive + ".(ConfigurationDlgVX36F072:"));
 }
 
 TEST_F(VX36OkFlowTest, UnsupportedPartIsReportedAndStillOrdered)
