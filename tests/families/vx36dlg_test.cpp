@@ -400,6 +400,8 @@ TEST_F(VX36OkFlowTest, MissingFieldsKeepTheDialogOpenWithTheirMessage)
         {"no name", [](FormInfo& i) { i.strCustomerName.clear(); }, "x.frm", "Customer name cannot be empty!"},
         {"no code", [](FormInfo& i) { i.strCustomerCode.clear(); }, "x.frm", "Customer code cannot be empty!"},
         {"no location", [](FormInfo&) {}, "", "Form file location should be specified!"},
+        {"form named like its archive", [](FormInfo&) {}, "x.7Z",
+         "The form file " + WorkPath("x.7Z") + " would be replaced by its own image archive; choose a name whose extension is not .7z."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
