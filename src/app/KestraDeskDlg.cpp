@@ -196,7 +196,12 @@ void CKestraDeskDlg::CreateSelectors()
         QString::fromLatin1(kSelectors[DataFlash].pszName), has("HasDataFlash"), limit("ApRomSize")));
     m_selectors.push_back(std::make_unique<C_PathSelectCtrl>(
         QString::fromLatin1(kSelectors[SpiFlash].pszName), has("HasEmbeddedSPIF"),
-        [this] { return qint32(ChipUInt("EmbeddedSPIFSize") / 8); }));
+        [this] {
+            // In bits; a size missing from the chip stays "no limit" rather
+            // than becoming an eighth of it.
+            const quint32 nBits = ChipUInt("EmbeddedSPIFSize");
+            return nBits == 0xFFFFFFFFu ? qint32(-1) : qint32(nBits / 8);
+        }));
 
     for (int i = 0; i < SelectorCount; ++i) {
         C_PathSelectCtrl& selector = *m_selectors[size_t(i)];

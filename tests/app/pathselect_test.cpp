@@ -47,6 +47,8 @@ TEST_F(PathSelect, InformationLineShowsTheSummaryOrTheReasonInItsColour)
         {LDROM, 0, 4097, true, "File size (4,097 bytes) is too large to load(4,096 bytes)", kRed},
         {APROM, 1, 70000, true, "size: 70,000 Bytes, checksum:", kBlue},  // no limit: never too large
         {APROM, 0, 0x10001, true, "File size (65,537 bytes) is too large to load(65,536 bytes)", kRed},
+        // VX36S32A: 0x8000 bits of SPI flash.
+        {SPIF, 2, 4097, true, "File size (4,097 bytes) is too large to load(4,096 bytes)", kRed},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.strInfo.toStdString() + (c.bTicked ? " ticked" : ""));
