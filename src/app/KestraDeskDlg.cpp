@@ -1,5 +1,6 @@
 #include "KestraDeskDlg.h"
 
+#include "AboutDlg.h"
 #include "ChipItemRegistry.h"
 #include "CustomerName.h"
 #include "FormInfo.h"
@@ -16,8 +17,6 @@
 #include "WizardHandle.h"
 #include "WizardSource.h"
 #include "ZyLog.h"
-
-#include "AboutDlg.h"
 
 #include <QFileInfo>
 
@@ -40,22 +39,23 @@ void OwnTexts(FormInfo& info)
         *p = QString(p->constData(), p->size());
 }
 
+// The four selectors: what each shows, when it is usable and how large its
+// file may be, all asked of the current chip.
 struct SelectorSpec
 {
     const char* pszName;
     int nPlaceholder;
+    const char* pszAvailableKey;  // null: always available
+    const char* pszLimitKey;
+    quint32 nLimitUnit;           // the limit key's value per byte (bits: 8)
+    const char* pszMissingText;
 };
 const SelectorSpec kSelectors[CKestraDeskDlg::SelectorCount] = {
-    {"APROM", IDC_APROM_HOLDER},
-    {"LDROM", IDC_LDROM_HOLDER},
-    {"DATAF", IDC_DATAF_HOLDER},
-    {"SPI Flash", IDC_SPIF_HOLDER},
-};
-const char* const kMissingImage[CKestraDeskDlg::SelectorCount] = {
-    "Cannot find APROM file %1",
-    "Cannot find LDROM file %1",
-    "Cannot find Data Flash file %1",
-    "Cannot find SPI Flash file %1",
+    {"APROM", IDC_APROM_HOLDER, nullptr, "ApRomSize", 1, "Cannot find APROM file %1"},
+    {"LDROM", IDC_LDROM_HOLDER, "LDROM", "LdRomSize", 1, "Cannot find LDROM file %1"},
+    {"DATAF", IDC_DATAF_HOLDER, "HasDataFlash", "ApRomSize", 1, "Cannot find Data Flash file %1"},
+    {"SPI Flash", IDC_SPIF_HOLDER, "HasEmbeddedSPIF", "EmbeddedSPIFSize", 8,
+     "Cannot find SPI Flash file %1"},
 };
 }
 
@@ -181,33 +181,23 @@ int CKestraDeskDlg::ChipBool(const char* pszKey) const
 
 void CKestraDeskDlg::CreateSelectors()
 {
-    // Asked each time a selector refreshes, so they follow the chip choice.
-    auto limit = [this](const char* pszKey) {
-        return [this, pszKey] { return qint32(ChipUInt(pszKey)); };
-    };
-    auto has = [this](const char* pszKey) {
-        return [this, pszKey] { return ChipBool(pszKey); };
-    };
-    m_selectors.push_back(std::make_unique<C_PathSelectCtrl>(
-        QString::fromLatin1(kSelectors[Aprom].pszName), nullptr, limit("ApRomSize")));
-    m_selectors.push_back(std::make_unique<C_PathSelectCtrl>(
-        QString::fromLatin1(kSelectors[Ldrom].pszName), has("LDROM"), limit("LdRomSize")));
-    m_selectors.push_back(std::make_unique<C_PathSelectCtrl>(
-        QString::fromLatin1(kSelectors[DataFlash].pszName), has("HasDataFlash"), limit("ApRomSize")));
-    m_selectors.push_back(std::make_unique<C_PathSelectCtrl>(
-        QString::fromLatin1(kSelectors[SpiFlash].pszName), has("HasEmbeddedSPIF"),
-        [this] {
-            // In bits; a size missing from the chip stays "no limit" rather
-            // than becoming an eighth of it.
-            const quint32 nBits = ChipUInt("EmbeddedSPIFSize");
-            return nBits == 0xFFFFFFFFu ? qint32(-1) : qint32(nBits / 8);
-        }));
-
     for (int i = 0; i < SelectorCount; ++i) {
-        C_PathSelectCtrl& selector = *m_selectors[size_t(i)];
+        const SelectorSpec& spec = kSelectors[i];
+        // Asked each time the selector refreshes, so it follows the chip choice.
+        C_PathSelectCtrl::Availability isAvailable;
+        if (spec.pszAvailableKey)
+            isAvailable = [this, &spec] { return ChipBool(spec.pszAvailableKey); };
+        auto sizeLimit = [this, &spec] {
+            // A size missing from the chip stays "no limit" whatever its unit.
+            const quint32 nValue = ChipUInt(spec.pszLimitKey);
+            return nValue == 0xFFFFFFFFu ? qint32(-1) : qint32(nValue / spec.nLimitUnit);
+        };
+        m_selectors.push_back(std::make_unique<C_PathSelectCtrl>(QString::fromLatin1(spec.pszName),
+                                                                 isAvailable, sizeLimit));
+        C_PathSelectCtrl& selector = *m_selectors.back();
         selector.Create(this);
-        selector.MoveWindow(GetDlgItemRect(kSelectors[i].nPlaceholder).topLeft());
-        SetDlgItemText(kSelectors[i].nPlaceholder, QString());
+        selector.MoveWindow(GetDlgItemRect(spec.nPlaceholder).topLeft());
+        SetDlgItemText(spec.nPlaceholder, QString());
         selector.ShowWindow(true);
     }
 }
@@ -271,7 +261,7 @@ bool CKestraDeskDlg::CheckImageFiles()
     for (int i = 0; i < SelectorCount; ++i) {
         const C_PathSelectCtrl& selector = *m_selectors[size_t(i)];
         if (selector.IsTicked() && !QFileInfo::exists(selector.FullPath())) {
-            Services().MessageBox(QString::fromLatin1(kMissingImage[i]).arg(selector.FullPath()),
+            Services().MessageBox(QString::fromLatin1(kSelectors[i].pszMissingText).arg(selector.FullPath()),
                                   QString(), MessageIcon::Error);
             return false;
         }
