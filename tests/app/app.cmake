@@ -6,3 +6,12 @@ if(TARGET app_screenshots_test)
     add_dependencies(app_screenshots_test chip_property_data)
   endif()
 endif()
+
+# The main dialog's tests also load the built wizard library.
+if(TARGET app_maindialog_test)
+  foreach(dep AureloKestra ZyCodeGen chip_property_data)
+    if(TARGET ${dep})
+      add_dependencies(app_maindialog_test ${dep})
+    endif()
+  endforeach()
+endif()

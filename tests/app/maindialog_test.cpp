@@ -453,3 +453,23 @@ TEST_F(MainDialog, WizardLibraryThatCannotBeUsedIsReportedWithItsReason)
         EXPECT_EQ(CountLines(LogText().split('\n'), "ERROR: " + c.strText), 1);
     }
 }
+
+TEST_F(MainDialog, RealWizardLibraryIsLoadedForEachNextAndAnswersForAnUnknownChip)
+{
+    // The library reads the bundled chip data beside itself, which lacks this chip.
+    WriteChips("[AureloKestra]\nAvailableChips = {NOTBUNDLED}\n[NOTBUNDLED]\nApRomSize = 0x1000\n"
+               "DefaultCfg = {FFFFFFFF, FFFFFFFF}\n");
+    WizardLibrary library(QStringLiteral(KESTRA_BIN_DIR "/libAureloKestra.so"));
+    CKestraDeskDlg main(library);
+    const QString aprom = WriteImage("ap.bin", 100);
+    ui.OnDialog(IDD_KESTRADESK_DIALOG, [&](DialogDriver& d) {
+        Choose(ui, d, APROM, aprom);
+        d.Click(IDOK);
+        d.Click(IDOK);
+        EXPECT_TRUE(d.IsOpen());
+        d.Click(IDCANCEL);
+    });
+    main.DoModal();
+    EXPECT_EQ(CountLines(ui.Transcript(), "MessageBox NoIcon OK \"\": Fail to create Kestra."), 2)
+        << ui.Transcript().join('\n').toStdString();
+}
