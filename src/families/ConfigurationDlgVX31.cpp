@@ -34,17 +34,14 @@ constexpr int kInner = kWidth - 2 * kMargin;  // group width
 constexpr int kRow = 16;                      // rows of fields
 constexpr int kLine = 12;                     // rows of read-only texts
 constexpr int kLeft = kMargin + 8;            // first column inside a group
+constexpr int kSecondColumn = kLeft + 122;    // second column of check boxes and texts
 constexpr int kOptionField = 236;             // lists inside "Config Options"
 constexpr int kOptionFieldWidth = kWidth - kMargin - 8 - kOptionField;
 
 } // namespace
 
-int C_ConfigurationDlgVX31::ExtraOptionsTop()
-{
-    return 174;
-}
-
-DialogTemplate C_ConfigurationDlgVX31::MakeTemplate(int nID, const QString& strCaption, int nExtraOptions)
+DialogTemplate C_ConfigurationDlgVX31::MakeTemplate(int nID, const QString& strCaption, int nExtraOptions,
+                                                    int* pExtraTop)
 {
     DialogTemplate t(nID, strCaption, kWidth, 0);
     const int nHalf = kMargin + kInner / 2 + 4;  // second column pair at the top
@@ -70,7 +67,7 @@ DialogTemplate C_ConfigurationDlgVX31::MakeTemplate(int nID, const QString& strC
     t.GroupBox(IDC_STATIC, QStringLiteral("BOD Setting"), kMargin + 6, y, kInner - 12, 68);
     y += 12;
     t.CheckBox(IDC_BOD_ENABLE, QStringLiteral("BOD Enable"), kLeft + 6, y, 100, 10).Group();
-    t.CheckBox(IDC_BOD_RESET, QStringLiteral("BOD Reset Enable"), kLeft + 116, y, 100, 10).Group();
+    t.CheckBox(IDC_BOD_RESET, QStringLiteral("BOD Reset Enable"), kSecondColumn, y, 100, 10).Group();
     y += kRow;
     t.Static(IDC_STATIC, QStringLiteral("BOD Voltage:"), kLeft + 6, y + 2, 200, 8);
     t.ComboList(IDC_BOD_VOLTAGE, kOptionField, y, kOptionFieldWidth - 6, 120).Group();
@@ -80,16 +77,18 @@ DialogTemplate C_ConfigurationDlgVX31::MakeTemplate(int nID, const QString& strC
     t.ComboList(IDC_HYSTERESIS, kOptionField, y, kOptionFieldWidth - 6, 60).Group();
     y = nBodTop + 68 + 6;
     t.CheckBox(IDC_LVR_ENABLE, QStringLiteral("LVR enable"), kLeft, y, 100, 10).Group();
-    t.CheckBox(IDC_SECURITY_LOCK, QStringLiteral("Security Lock"), kLeft + 122, y, 100, 10).Group();
+    t.CheckBox(IDC_SECURITY_LOCK, QStringLiteral("Security Lock"), kSecondColumn, y, 100, 10).Group();
     y += kRow;
     t.CheckBox(IDC_DATAFLASH_CHECK, QStringLiteral("Data Flash"), kLeft, y + 1, 60, 10).Group();
-    t.Static(IDC_STATIC, QStringLiteral("Base Address: 0x"), kLeft + 66, y + 2, 58, 8);
-    t.Edit(IDC_DATAFLASH_BASE, kLeft + 124, y, 44, 12).Group();
-    t.Static(IDC_STATIC, QStringLiteral("Data Flash Size:"), kLeft + 180, y + 2, 56, 8);
-    t.Edit(IDC_DATAFLASH_SIZE, kOptionField, y, 36, 12).ReadOnly().Group();
-    t.Spin(IDC_DATAFLASH_SPIN, kOptionField + 36, y, 10, 12);
-    t.Static(IDC_STATIC, QStringLiteral("KB"), kOptionField + 50, y + 2, 16, 8);
+    t.Static(IDC_STATIC, QStringLiteral("Base Address: 0x"), kLeft + 64, y + 2, 62, 8);
+    t.Edit(IDC_DATAFLASH_BASE, kLeft + 126, y, 44, 12).Group();
+    t.Static(IDC_STATIC, QStringLiteral("Data Flash Size:"), kSecondColumn + 56, y + 2, 62, 8);
+    t.Edit(IDC_DATAFLASH_SIZE, kSecondColumn + 121, y, 34, 12).ReadOnly().Group();
+    t.Spin(IDC_DATAFLASH_SPIN, kSecondColumn + 155, y, 10, 12);
+    t.Static(IDC_STATIC, QStringLiteral("KB"), kSecondColumn + 169, y + 2, 14, 8);
     y += kRow;
+    if (pExtraTop != nullptr)
+        *pExtraTop = y;
     y += nExtraOptions;
     t.controls[nOptionsGroup].rect.setHeight(y - nOptionsTop + 2);
     y += 8;
@@ -115,10 +114,11 @@ DialogTemplate C_ConfigurationDlgVX31::MakeTemplate(int nID, const QString& strC
     };
     for (const auto& info : infos)
     {
-        const int x = info.nColumn == 0 ? kLeft : kLeft + 150;
+        const int x = info.nColumn == 0 ? kLeft : kSecondColumn;
+        const int nLabel = info.nColumn == 0 ? 40 : 84;
         const int yRow = y + info.nRow * kLine;
-        t.Static(IDC_STATIC, QString::fromLatin1(info.pszLabel), x, yRow, 76, 8);
-        t.Static(info.nID, QString::fromLatin1(info.pszPlaceholder), x + 78, yRow, 56, 8);
+        t.Static(IDC_STATIC, QString::fromLatin1(info.pszLabel), x, yRow, nLabel, 8);
+        t.Static(info.nID, QString::fromLatin1(info.pszPlaceholder), x + nLabel + 2, yRow, 56, 8);
     }
     y = nInfoTop + 4 * kLine + 18 + 6;
 

@@ -30,9 +30,9 @@ public:
     static const QStringList& BodVoltages();
     // The dialog layout shared with VX43: nExtraOptions dialog units of
     // free rows inside "Config Options", below the data flash fields,
-    // starting at ExtraOptionsTop().
-    static DialogTemplate MakeTemplate(int nID, const QString& strCaption, int nExtraOptions);
-    static int ExtraOptionsTop();
+    // starting at *pExtraTop (may be null).
+    static DialogTemplate MakeTemplate(int nID, const QString& strCaption, int nExtraOptions,
+                                       int* pExtraTop = nullptr);
 
 protected:
     C_ConfigurationDlgVX31(const TemplateFamily& family, FormInfo* pFormInfo);

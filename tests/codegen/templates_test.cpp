@@ -4,7 +4,9 @@
 
 #include "KestraBuildConfig.h"
 
+#include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -68,6 +70,39 @@ QStringList FamilyKeys(const Family& f)
     return keys;
 }
 
+bool IsTableKey(const std::string& key)
+{
+    for (const KeyRow& row : kValueTable)
+        if (key == row.key)
+            return true;
+    return false;
+}
+
+// The keys the families add after the shared ones, as the template guide
+// names them ("`OptBoot`").
+std::set<std::string> DocumentedAddedKeys()
+{
+    QFile guide(KESTRA_SOURCE_DIR "/data/templates/README.md");
+    std::set<std::string> keys;
+    if (!guide.open(QIODevice::ReadOnly))
+        return keys;
+    const QString text = QString::fromUtf8(guide.readAll());
+    static const QRegularExpression name(QStringLiteral("`(Opt[A-Za-z0-9_]+)`"));
+    for (auto it = name.globalMatch(text); it.hasNext();)
+        keys.insert(it.next().captured(1).toStdString());
+    return keys;
+}
+
+// The value names a template uses, without the table name.
+std::set<std::string> UsedKeys(const QByteArray& text)
+{
+    std::set<std::string> used;
+    for (const TemplateTag& tag : ScanTemplateTags(text.toStdString()))
+        if (tag.name.rfind("ChipConfig.", 0) == 0)
+            used.insert(tag.name.substr(std::string("ChipConfig.").size()));
+    return used;
+}
+
 // A distinct value per key, with what a form must carry through untouched.
 QString ValueFor(const QString& key)
 {
@@ -108,8 +143,8 @@ protected:
     {
         I_CodeGenModule* pEngine = NewCodeGenModule();
         I_CodeGenTable* pTable = pEngine->NewTable();
-        for (const QString& key : FamilyKeys(GetParam()))
-            pTable->SetValue(U16(key), U16(ValueFor(key)));
+        for (const std::string& key : UsedKeys(m_text))
+            pTable->SetValue(U16(QString::fromStdString(key)), U16(ValueFor(QString::fromStdString(key))));
         for (const auto& [key, value] : overrides)
             pTable->SetValue(U16(key), U16(value));
         pEngine->AddTable(u"ChipConfig", pTable);
@@ -132,17 +167,23 @@ TEST_P(BundledTemplate, IsPackedUnchangedWithCrLfLineEnds)
     EXPECT_TRUE(IsValidUtf8(m_text));
 }
 
-TEST_P(BundledTemplate, UsesExactlyTheFamilysKeys)
+// Every shared key of the family and none of another family's; besides
+// them only keys a family adds, each documented in the template guide.
+TEST_P(BundledTemplate, UsesTheFamilysKeysAndOnlyDocumentedAdditions)
 {
-    std::set<std::string> used;
+    std::set<std::string> shared;
     for (const TemplateTag& tag : ScanTemplateTags(m_text.toStdString())) {
         EXPECT_EQ(tag.name.rfind("ChipConfig.", 0), 0u) << tag.name;
-        used.insert(tag.name.substr(std::string("ChipConfig.").size()));
+        const std::string key = tag.name.substr(std::string("ChipConfig.").size());
+        if (IsTableKey(key))
+            shared.insert(key);
+        else
+            EXPECT_EQ(DocumentedAddedKeys().count(key), 1u) << key << " is not in data/templates/README.md";
     }
     std::set<std::string> expected;
     for (const QString& key : FamilyKeys(GetParam()))
         expected.insert(key.toStdString());
-    EXPECT_EQ(used, expected);
+    EXPECT_EQ(shared, expected);
 }
 
 TEST_P(BundledTemplate, RendersAReadableFormWithEveryValue)
@@ -155,8 +196,8 @@ TEST_P(BundledTemplate, RendersAReadableFormWithEveryValue)
     EXPECT_TRUE(form.contains(GetParam().familyLine));
 
     const QString text = QString::fromUtf8(form);
-    for (const QString& key : FamilyKeys(GetParam()))
-        EXPECT_TRUE(text.contains(ValueFor(key))) << key.toStdString();
+    for (const std::string& key : UsedKeys(m_text))
+        EXPECT_TRUE(text.contains(ValueFor(QString::fromStdString(key)))) << key;
     // Labels and values stand on one line, as the reader at Corvane sees them.
     EXPECT_TRUE(text.contains(QString::fromUtf8("Customer name           : A&B <1> Café €\r\n")));
     EXPECT_TRUE(text.contains("Part number             : PartNo-value\r\n"));

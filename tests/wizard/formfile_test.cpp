@@ -35,6 +35,20 @@ const std::vector<std::pair<QString, QString>> kValues = {
     {"CRC32_Ldrom", "0x00000000"}, {"CRC32_SpiFlash", "0x00000000"}, {"CRC32_DataFlash", "0x12345678"},
 };
 
+// The keys the families add after the shared ones, from the template guide.
+QStringList AddedKeys()
+{
+    QFile guide(QStringLiteral(KESTRA_SOURCE_DIR "/data/templates/README.md"));
+    QStringList keys;
+    if (!guide.open(QIODevice::ReadOnly))
+        return keys;
+    static const QRegularExpression name(QStringLiteral("`(Opt[A-Za-z0-9_]+)`"));
+    for (auto it = name.globalMatch(QString::fromUtf8(guide.readAll())); it.hasNext();)
+        keys << it.next().captured(1);
+    keys.removeDuplicates();
+    return keys;
+}
+
 const char16_t* U16(const QString& text)
 {
     return reinterpret_cast<const char16_t*>(text.utf16());
@@ -149,6 +163,9 @@ protected:
             I_CodeGenTable* pTable = m_pEngine->NewTable();
             for (const auto& [key, value] : kValues)
                 pTable->SetValue(U16(key), U16(value));
+            // The option texts the families add, as the template guide lists them.
+            for (const QString& key : AddedKeys())
+                pTable->SetValue(U16(key), U16(key + QStringLiteral(" text")));
             m_pEngine->AddTable(u"ChipConfig", pTable);
         }
         return m_pEngine;
