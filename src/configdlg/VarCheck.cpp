@@ -4,8 +4,8 @@
 
 C_VarCheck::C_VarCheck(unsigned int nControlId, int* pMember, quint32* pConfig, quint32 dwMask, bool bInvert,
                        const C_VarProfileLocation& profile)
-    : C_VarControlBase(nControlId, VarTypeCheck, pMember, nullptr),
-      m_pConfig(pConfig), m_dwMask(dwMask), m_bInvert(bInvert), m_profile(profile)
+    : C_VarControlBase(nControlId, VarTypeCheck, pMember, nullptr, profile),
+      m_pConfig(pConfig), m_dwMask(dwMask), m_bInvert(bInvert)
 {
 }
 
@@ -26,17 +26,7 @@ bool C_VarCheck::ConfigToMember()
     return true;
 }
 
-bool C_VarCheck::LoadProfile()
-{
-    m_profile.Load(GetIntMember());
-    return true;
-}
 
-bool C_VarCheck::SaveProfile()
-{
-    m_profile.Save(GetIntMember());
-    return true;
-}
 
 void C_VarCheck::Exchange(DataExchange* pDX)
 {

@@ -14,13 +14,10 @@ public:
 
     bool MemberToConfig() override;
     bool ConfigToMember() override;
-    bool LoadProfile() override;
-    bool SaveProfile() override;
     void Exchange(DataExchange* pDX) override;
 
 private:
     quint32* m_pConfig;
     quint32 m_dwMask;
     bool m_bInvert;
-    C_VarProfileLocation m_profile;
 };

@@ -4,8 +4,8 @@
 
 C_VarCombo::C_VarCombo(unsigned int nControlId, QString* pMember, const QStringList& items,
                        quint32* pConfig, quint32 dwMask, const C_VarProfileLocation& profile)
-    : C_VarControlBase(nControlId, VarTypeCombo, nullptr, pMember),
-      m_items(items), m_pConfig(pConfig), m_dwMask(dwMask), m_nShift(MaskShift(dwMask)), m_profile(profile)
+    : C_VarControlBase(nControlId, VarTypeCombo, nullptr, pMember, profile),
+      m_items(items), m_pConfig(pConfig), m_dwMask(dwMask), m_nShift(MaskShift(dwMask))
 {
 }
 
@@ -29,17 +29,7 @@ bool C_VarCombo::ConfigToMember()
     return true;
 }
 
-bool C_VarCombo::LoadProfile()
-{
-    m_profile.Load(GetStringMember());
-    return true;
-}
 
-bool C_VarCombo::SaveProfile()
-{
-    m_profile.Save(GetStringMember());
-    return true;
-}
 
 void C_VarCombo::Exchange(DataExchange* pDX)
 {

@@ -18,8 +18,6 @@ public:
     bool MemberToConfig() override;
     // False, member unchanged, when the field holds no item's index.
     bool ConfigToMember() override;
-    bool LoadProfile() override;
-    bool SaveProfile() override;
     void Exchange(DataExchange* pDX) override;
 
     // The item texts, in index order: what the list shows.
@@ -30,5 +28,4 @@ private:
     quint32* m_pConfig;
     quint32 m_dwMask;
     int m_nShift;
-    C_VarProfileLocation m_profile;
 };

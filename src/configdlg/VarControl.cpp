@@ -61,6 +61,24 @@ void C_VarProfileLocation::Save(const QString* pMember) const
         ProfileWriteString(m_strSection, m_strKey, *pMember, m_strFile);
 }
 
+bool C_VarControlBase::LoadProfile()
+{
+    if (m_pIntMember != nullptr)
+        m_profile.Load(m_pIntMember);
+    else
+        m_profile.Load(m_pStringMember);
+    return true;
+}
+
+bool C_VarControlBase::SaveProfile()
+{
+    if (m_pIntMember != nullptr)
+        m_profile.Save(m_pIntMember);
+    else
+        m_profile.Save(m_pStringMember);
+    return true;
+}
+
 void DDX_VarControl(DataExchange* pDX, I_VarControl* pVar)
 {
     if (pVar != nullptr)

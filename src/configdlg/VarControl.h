@@ -42,30 +42,6 @@ public:
     virtual void Exchange(DataExchange* pDX) = 0;
 };
 
-// Holds what every binding has: the control, its kind and the member it
-// fills. The conversions are left to the kinds.
-class C_VarControlBase : public I_VarControl
-{
-public:
-    unsigned int GetControlId() const override { return m_nControlId; }
-    int GetVarType() const override { return m_nVarType; }
-    int* GetIntMember() const override { return m_pIntMember; }
-    QString* GetStringMember() const override { return m_pStringMember; }
-
-protected:
-    C_VarControlBase(unsigned int nControlId, int nVarType, int* pIntMember, QString* pStringMember)
-        : m_nControlId(nControlId), m_nVarType(nVarType),
-          m_pIntMember(pIntMember), m_pStringMember(pStringMember)
-    {
-    }
-
-private:
-    unsigned int m_nControlId;
-    int m_nVarType;
-    int* m_pIntMember;
-    QString* m_pStringMember;
-};
-
 // Where a binding keeps its member in profile mode: a key of section
 // "GenformWizard" of a profile file, with the value a missing key gives. A
 // request-mode binding has an empty location: it reads nothing and writes
@@ -99,6 +75,37 @@ private:
     QString m_strSection;
     QString m_strKey;
     QString m_strDefault;
+};
+
+// Holds what every binding has: the control, its kind, the member it fills
+// and where that member is kept in profile mode, and moves the member to and
+// from the profile (an integer as decimal text, a text as it is). The
+// conversions and the exchange are left to the kinds.
+class C_VarControlBase : public I_VarControl
+{
+public:
+    unsigned int GetControlId() const override { return m_nControlId; }
+    int GetVarType() const override { return m_nVarType; }
+    int* GetIntMember() const override { return m_pIntMember; }
+    QString* GetStringMember() const override { return m_pStringMember; }
+    bool LoadProfile() override;
+    bool SaveProfile() override;
+
+protected:
+    // Exactly one of pIntMember and pStringMember is given.
+    C_VarControlBase(unsigned int nControlId, int nVarType, int* pIntMember, QString* pStringMember,
+                     const C_VarProfileLocation& profile)
+        : m_nControlId(nControlId), m_nVarType(nVarType),
+          m_pIntMember(pIntMember), m_pStringMember(pStringMember), m_profile(profile)
+    {
+    }
+
+private:
+    unsigned int m_nControlId;
+    int m_nVarType;
+    int* m_pIntMember;
+    QString* m_pStringMember;
+    C_VarProfileLocation m_profile;
 };
 
 // Position of the lowest set bit of a (nonzero) mask, and its number of set

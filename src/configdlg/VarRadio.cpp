@@ -11,9 +11,9 @@ VarRadioMapping VarRadioTable(std::vector<int> values)
 
 C_VarRadio::C_VarRadio(unsigned int nControlId, int* pMember, quint32* pConfig, quint32 dwMask,
                        VarRadioMapping mapping, const C_VarProfileLocation& profile)
-    : C_VarControlBase(nControlId, VarTypeRadio, pMember, nullptr),
+    : C_VarControlBase(nControlId, VarTypeRadio, pMember, nullptr, profile),
       m_pConfig(pConfig), m_dwMask(dwMask), m_nShift(MaskShift(dwMask)),
-      m_nBitCount(MaskBitCount(dwMask)), m_mapping(std::move(mapping)), m_profile(profile)
+      m_nBitCount(MaskBitCount(dwMask)), m_mapping(std::move(mapping))
 {
 }
 
@@ -51,17 +51,7 @@ bool C_VarRadio::ConfigToMember()
     return true;
 }
 
-bool C_VarRadio::LoadProfile()
-{
-    m_profile.Load(GetIntMember());
-    return true;
-}
 
-bool C_VarRadio::SaveProfile()
-{
-    m_profile.Save(GetIntMember());
-    return true;
-}
 
 void C_VarRadio::Exchange(DataExchange* pDX)
 {

@@ -29,8 +29,6 @@ public:
     // The first index whose value equals the field; member unchanged when
     // none does.
     bool ConfigToMember() override;
-    bool LoadProfile() override;
-    bool SaveProfile() override;
     void Exchange(DataExchange* pDX) override;
 
 private:
@@ -42,5 +40,4 @@ private:
     int m_nShift;
     int m_nBitCount;
     VarRadioMapping m_mapping;
-    C_VarProfileLocation m_profile;
 };

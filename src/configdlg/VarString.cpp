@@ -4,7 +4,7 @@
 
 C_VarString::C_VarString(unsigned int nControlId, QString* pMember, quint32* pConfig,
                          const C_VarProfileLocation& profile)
-    : C_VarControlBase(nControlId, VarTypeString, nullptr, pMember), m_pConfig(pConfig), m_profile(profile)
+    : C_VarControlBase(nControlId, VarTypeString, nullptr, pMember, profile), m_pConfig(pConfig)
 {
 }
 
@@ -28,17 +28,7 @@ bool C_VarString::ConfigToMember()
     return true;
 }
 
-bool C_VarString::LoadProfile()
-{
-    m_profile.Load(GetStringMember());
-    return true;
-}
 
-bool C_VarString::SaveProfile()
-{
-    m_profile.Save(GetStringMember());
-    return true;
-}
 
 void C_VarString::Exchange(DataExchange* pDX)
 {

@@ -24,13 +24,10 @@ public:
 
     bool MemberToConfig() override;
     bool ConfigToMember() override;
-    bool LoadProfile() override;
-    bool SaveProfile() override;
     void Exchange(DataExchange* pDX) override;
 
 private:
     quint32* m_pConfig;
     VarToWordConverter m_toWord;
     VarToTextConverter m_toText;
-    C_VarProfileLocation m_profile;
 };
