@@ -531,7 +531,9 @@ bool C_TemplateFamilyDlg::ProduceOrder(const QString& strArchive)
                 return false;
             }
         }
-        if (!pack.Pack(strArchive))
+        // Profile mode has no images: there is nothing to archive, and 7zr
+        // cannot make an empty archive.
+        if (!pack.GetStagedFiles().isEmpty() && !pack.Pack(strArchive))
         {
             QFile::remove(strArchive);
             ShowLoggedError(QStringLiteral("Fail to pack the images into %1.").arg(strArchive), MessageIcon::Error,

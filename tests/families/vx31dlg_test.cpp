@@ -346,3 +346,42 @@ TEST_F(VX31Test, OkRefusalsKeepTheDialogOpenWithItsValues)
     }
     EXPECT_TRUE(LogText().contains("ERROR: Fail to create code gen engine.")) << LogText().toStdString();
 }
+
+TEST_F(VX31Test, ReadOnlyRequestLocksTheOptionsButNotTheLock)
+{
+    for (const bool bReadOnly : {false, true})
+    {
+        SCOPED_TRACE(bReadOnly ? "read-only" : "editable");
+        FormInfo info = Request("VX31A64D");
+        info.bReadOnly = bReadOnly ? 1 : 0;
+        RunDialog(info, [&](DialogDriver& d) {
+            for (int nID : {int(kBodVoltage), int(IDC_BOOT_LIST), int(kHysteresis), int(IDC_CUSTOMER_CODE),
+                            int(IDC_CUSTOMER_NAME), int(kBodEnable), int(kLvr), int(kBodReset),
+                            int(IDC_DATAFLASH_CHECK)})
+                EXPECT_EQ(d.IsEnabled(nID), !bReadOnly) << nID;
+            EXPECT_TRUE(d.IsEnabled(kSecurityLock));
+            EXPECT_FALSE(d.IsEnabled(IDC_PART_LIST));
+            d.PressEsc();
+        });
+    }
+}
+
+TEST_F(VX31Test, OpenAsksForAFormFileAndRemembersNothingUntilUsed)
+{
+    FormInfo info = Request("VX31A64D");
+    C_KestraDlgBase::RememberFormFilePath("VX31", WorkPath("last.frm"));
+    Ui().AnswerFileDialog(WorkPath("chosen"));
+    RunDialog(info, [&](DialogDriver& d) {
+        // The last location of the family comes back.
+        EXPECT_EQ(d.Text(IDC_FORM_FILE_PATH), WorkPath("last.frm"));
+        d.Click(IDC_FORM_FILE_OPEN);
+        EXPECT_EQ(d.Text(IDC_FORM_FILE_PATH), WorkPath("chosen.frm"));
+        d.PressEsc();
+    });
+    EXPECT_TRUE(Ui().TranscriptContains(QStringLiteral("SaveFileDialog filter=\"*.frm(form file)|*.frm||\" defext=\"frm\" "
+                                                       "name=\"%1\" -> %2")
+                                            .arg(WorkPath("last.frm"), WorkPath("chosen.frm"))))
+        << Ui().Transcript().join('\n').toStdString();
+    // Cancel keeps no new location.
+    EXPECT_EQ(C_KestraDlgBase::RememberedFormFilePath("VX31"), WorkPath("last.frm"));
+}
