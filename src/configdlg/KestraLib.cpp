@@ -60,26 +60,28 @@ QString FindArchiver()
 QStringList ArchiverPackSettings()
 {
     // The 7z format and the names inside are fixed; the level is ours. Measured
-    // with 7-Zip 26.02 on this project's machine (16 cores), wall time, peak
-    // memory of 7zr, archive size, for the largest template order (VX48H512:
-    // 512 KiB APROM, 16 KiB LDROM, 512 KiB data flash, 2 MiB SPI flash) and for
-    // 16.5 MiB (512 KiB APROM and 16 MiB SPI flash), random and 0xFF-filled:
+    // with 7-Zip 26.02 (bench/pack_bench, ArchiverLevels; 16 cores): wall time
+    // and 7zr's peak memory, for the largest template order (VX48H512: 512 KiB
+    // APROM, 16 KiB LDROM, 512 KiB data flash, 2 MiB SPI flash; 3 MiB) and for
+    // 16.5 MiB (512 KiB APROM, 16 MiB SPI flash), random and 0xFF-filled:
     //
-    //   settings        3 MiB random       3 MiB 0xFF      16.5 MiB random     16.5 MiB 0xFF
-    //   -mx0 (store)    0.00 s   4 MiB     0.00 s   4 MiB  0.02 s   4 MiB      0.02 s 4 MiB, 16.5 MiB out
-    //   -mx1 -mmt1      0.29 s  11 MiB     0.01 s  11 MiB  1.47 s  11 MiB      0.06 s 11 MiB, 2775 B
-    //   -mx1 -mmt2      0.19 s  13 MiB     0.01 s  11 MiB  0.76 s  14 MiB      0.03 s 11 MiB, 3916 B
-    //   -mx1 -mmt4      0.14 s  20 MiB     0.01 s  17 MiB  0.39 s  24 MiB      0.02 s 18 MiB, 3916 B
-    //   -mx3 -mmt4      0.96 s  29 MiB     0.02 s  29 MiB  8.27 s  69 MiB      0.06 s 53 MiB, 2849 B
-    //   -mx5 (default)  0.15 s  46 MiB     0.04 s  46 MiB  0.77 s 223 MiB      0.10 s 223 MiB, 2775 B
+    //   settings     3 MiB random   3 MiB 0xFF          16.5 MiB random  16.5 MiB 0xFF
+    //   -mx0         9 ms    4 MiB  8 ms    4 MiB 3 MiB  21 ms    4 MiB   21 ms    4 MiB 16.5 MiB
+    //   -mx1 -mmt1   315 ms 11 MiB  23 ms  11 MiB  743 B 1597 ms 11 MiB   63 ms   11 MiB 2764 B
+    //   -mx1 -mmt2   197 ms 14 MiB  16 ms  11 MiB  945 B  751 ms 14 MiB   36 ms   11 MiB 3905 B
+    //   -mx1 -mmt4   116 ms 20 MiB  20 ms  16 MiB  945 B  399 ms 24 MiB   38 ms   18 MiB 3905 B
+    //   -mx3 -mmt4   821 ms 29 MiB  24 ms  28 MiB  743 B 9026 ms 69 MiB   84 ms   53 MiB 2838 B
+    //   -mx5 (dflt)  188 ms 46 MiB  41 ms  46 MiB  743 B 1037 ms 224 MiB  222 ms 224 MiB 2764 B
     //
-    // Random images do not compress at any level (about 0.01 % over their
-    // size); 0xFF images shrink to a few KiB at every level but store. -mx1
-    // with four threads is the fastest that compresses, within 24 MiB; the
-    // thread count is fixed, not taken from the machine, because it decides
-    // how LZMA2 splits its blocks and so the bytes of the archive. Only the
-    // modification time is stored, no creation or access time, and files are
-    // not sorted by type, so the same files give the same archive.
+    // Random images do not compress at any level (the archive is 0.013 % over
+    // their size); 0xFF images shrink to a few KiB at every level but store.
+    // -mx1 with four threads is the fastest that compresses, within 24 MiB;
+    // an order's packing then peaks at 50 MiB for both processes together
+    // (16.5 MiB random). The thread count is fixed, not taken from the
+    // machine, because it decides how LZMA2 splits its blocks and so the
+    // bytes of the archive. Only the modification time is stored, no creation
+    // or access time, and files are not sorted by type, so the same files
+    // give the same archive (7zr orders the entries by name).
     return {QStringLiteral("-t7z"), QStringLiteral("-mx=1"), QStringLiteral("-mmt=4"), QStringLiteral("-mqs=off"),
             QStringLiteral("-mtm=on"), QStringLiteral("-mtc=off"), QStringLiteral("-mta=off"), QStringLiteral("-bd")};
 }
