@@ -559,6 +559,15 @@ TEST_F(EncipheredFile, DeciphersWithTheChipPropertyPassword)
     EXPECT_TRUE(TempLeftovers().isEmpty()) << TempLeftovers().join(u' ').toStdString();
 }
 
+// A container written without a password holds data enciphered with the
+// default key; the store's own password must not change that key.
+TEST_F(EncipheredFile, ContainerWithoutPasswordDeciphersWithTheDefaultKey)
+{
+    C_ItemProperty item(Q("Chip"), Encipher(nullptr));
+    EXPECT_TRUE(item.IsValid()) << item.GetErrorText().toStdString();
+    EXPECT_EQ(item.GetUInt(Q("ApRomSize")), 0x10000u);
+}
+
 TEST_F(EncipheredFile, UnreadableContainersLeaveNoDocumentAndNoPlainText)
 {
     const QString wrong = Encipher("WRONGPW1");
