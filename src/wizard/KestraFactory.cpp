@@ -1,6 +1,8 @@
 #include "KestraFactory.h"
 
 #include "ChipFamilies.h"
+#include "ConfigurationDlgVX31.h"
+#include "ConfigurationDlgVX43.h"
 #include "ChipItemRegistry.h"
 #include "FormInfo.h"
 #include "I_Kestra.h"
@@ -16,9 +18,9 @@ namespace
 //   KestraFamily::Of<C_ConfigurationDlgVX31>("VX31"),
 const KestraFamily kFamilies[] = {
     KestraFamily::Pending("VX36"),
-    KestraFamily::Pending("VX31"),
+    KestraFamily::Of<C_ConfigurationDlgVX31>("VX31"),
     KestraFamily::Pending("VX48"),
-    KestraFamily::Pending("VX43"),
+    KestraFamily::Of<C_ConfigurationDlgVX43>("VX43"),
     KestraFamily::Pending("TQ600"),
 };
 
@@ -53,6 +55,14 @@ const char* KestraFactory::FamilyOf(I_ItemProperty* pItem)
 {
     const KestraFamily* pFamily = FamilyRowOf(pItem);
     return pFamily != nullptr ? pFamily->pszFamily : nullptr;
+}
+
+bool KestraFactory::HasDialog(const QString& strFamily)
+{
+    for (const KestraFamily& family : kFamilies)
+        if (strFamily == QLatin1String(family.pszFamily))
+            return family.fromRequest != nullptr;
+    return false;
 }
 
 I_Kestra* KestraFactory::CreateKestra(FormInfo* pFormInfo)

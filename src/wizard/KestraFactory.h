@@ -62,4 +62,7 @@ public:
     // The family the item belongs to: the first of "VX36", "VX31", "VX48",
     // "VX43", "TQ600" that the item answers IsA with; null when none.
     static const char* FamilyOf(I_ItemProperty* pItem);
+
+    // Whether the family (a name of ChipFamilyNames()) has its dialog yet.
+    static bool HasDialog(const QString& strFamily);
 };

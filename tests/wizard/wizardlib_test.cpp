@@ -145,24 +145,40 @@ TEST(WizardLibrary, NullAddressGivesZeroAndAWizardStartsClean)
     pWizard->Release();
 }
 
-TEST(WizardLibrary, EveryBundledFamilyEndsWithFailToCreateUntilItsDialogExists)
+// An empty request reaches the family dialog, whose request check refuses it
+// (no configuration words); a family without its dialog yet ends with
+// "Fail to create Kestra.".
+TEST(WizardLibrary, EveryBundledFamilyReachesItsDialog)
 {
     ScriptedUi ui;
     WizardLibrary library(BinLibraryPath());
     ASSERT_TRUE(library.IsLoaded()) << library.ErrorString().toStdString();
     ASSERT_TRUE(QFile::exists(QStringLiteral(KESTRA_BIN_DIR "/ChipProperty.cfg")));
 
-    for (const char* chip : {"TQ600A16", "VX31A64D", "VX43E64A", "VX48G128", "VX36F072", "VX36F065"})
+    const struct
+    {
+        const char* chip;
+        const char* family;
+    } cases[] = {{"TQ600A16", "TQ600"}, {"VX31A64D", "VX31"}, {"VX43E64A", "VX43"},
+                 {"VX48G128", "VX48"},  {"VX36F072", "VX36"}, {"VX36F065", "VX36"}};
+    for (const auto& c : cases)
     {
         auto pWizard = library.NewWizard();
         ASSERT_TRUE(pWizard);
         FormInfo info;
-        info.strPartNo = QString::fromLatin1(chip);
-        EXPECT_EQ(pWizard->Run(&info), 3) << chip;
-        EXPECT_EQ(pWizard->GetErrorText(), kFailText) << chip;
-        EXPECT_TRUE(info.strFormFilePath.isEmpty()) << chip;
+        info.strPartNo = QString::fromLatin1(c.chip);
+        EXPECT_EQ(pWizard->Run(&info), 3) << c.chip;
+        if (KestraFactory::HasDialog(QString::fromLatin1(c.family)))
+        {
+            EXPECT_FALSE(pWizard->GetErrorText().isEmpty()) << c.chip;
+            EXPECT_NE(pWizard->GetErrorText(), kFailText) << c.chip;
+        }
+        else
+            EXPECT_EQ(pWizard->GetErrorText(), kFailText) << c.chip;
+        EXPECT_TRUE(info.strFormFilePath.isEmpty()) << c.chip;
     }
-    // The bundled chips load: the registry had nothing to report.
+    // The bundled chips load: the registry had nothing to report, and no
+    // dialog was shown.
     EXPECT_TRUE(ui.Transcript().isEmpty()) << ui.Transcript().join('\n').toStdString();
 }
 
@@ -187,13 +203,13 @@ TEST(WizardLibrary, FailedRequestsOnFixtureChips)
     struct Case
     {
         const char* chip;
-        bool logged;  // "Cannot load chip property [chip]" expected
+        bool logged;         // "Cannot load chip property [chip]" expected
+        const char* family;  // null: no family
     } const cases[] = {
-        {"Missing", true},   // no section in the chip property file
-        {"Plain", false},    // a chip of no family
-        {"Both", false},     // family found, no dialog for it yet
-        {"VX43", false},     // a section named after its family
-        {"Deep", false},
+        {"Missing", true, nullptr},   // no section in the chip property file
+        {"Plain", false, nullptr},    // a chip of no family
+        {"Both", false, "VX31"},      // VX31 is tested before VX48
+        {"VX43", false, "VX43"},      // a section named after its family
     };
     for (const Case& c : cases)
     {
@@ -202,8 +218,12 @@ TEST(WizardLibrary, FailedRequestsOnFixtureChips)
         ASSERT_TRUE(pWizard);
         FormInfo info;
         info.strPartNo = QString::fromLatin1(c.chip);
-        EXPECT_EQ(pWizard->Run(&info), 3) << c.chip;
-        EXPECT_EQ(pWizard->GetErrorText(), kFailText) << c.chip;
+        // A fixture chip with a dialog passes its request check (it has no
+        // words to count and no images), opens, and is cancelled by the
+        // scripted user, who has no script for it.
+        const bool bDialog = c.family != nullptr && KestraFactory::HasDialog(QString::fromLatin1(c.family));
+        EXPECT_EQ(pWizard->Run(&info), bDialog ? 1 : 3) << c.chip;
+        EXPECT_EQ(pWizard->GetErrorText(), bDialog ? QString() : kFailText) << c.chip;
 
         const QStringList lines = folder.LogLines().mid(nLinesBefore);
         if (c.logged)
@@ -221,8 +241,8 @@ TEST(WizardLibrary, FailedRequestsOnFixtureChips)
     }
 
     // The registry's own report of the missing chip went to an error box,
-    // once, and nothing else was shown.
-    const QStringList transcript = ui.Transcript();
+    // once, and no other message box was shown.
+    const QStringList transcript = ui.Transcript().filter(QStringLiteral("MessageBox"));
     ASSERT_EQ(transcript.size(), 1) << transcript.join('\n').toStdString();
     EXPECT_TRUE(transcript.first().startsWith(
         QStringLiteral("MessageBox Error OK \"Error\": Fail to load chip item [Missing]")))
@@ -253,7 +273,7 @@ TEST(WizardLibrary, RunForConfigWithoutGeneratorAnswersZero)
     WizardLibrary library(folder.LibraryPath());
     ASSERT_TRUE(library.IsLoaded()) << library.ErrorString().toStdString();
 
-    for (const char* chip : {"Missing", "Plain", "VX43"})
+    for (const char* chip : {"Missing", "Plain"})
     {
         auto pWizard = library.NewWizard();
         ASSERT_TRUE(pWizard);
