@@ -57,8 +57,11 @@ class C_ItemProperty : public I_ItemProperty
 public:
     // Empty item: no document, no name; every lookup finds nothing.
     C_ItemProperty();
-    // Root item: loads (deciphering when needed) and owns the document of
-    // filePath. A null path gives an item without document.
+    // Root item: reads filePath once, deciphers a container in memory (its
+    // plain text never reaches the disk), parses it and owns the document.
+    // A file whose "ISA" lists would make a lookup search more sections than
+    // any real file has loads nothing, with the reason in GetErrorText. A null
+    // path gives an item without document.
     C_ItemProperty(const QString& name, const QString& filePath);
     // Bound item: shares an existing document (not owned); no I/O. Its
     // referenced sections come from a section pool of its own.

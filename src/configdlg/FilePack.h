@@ -29,8 +29,10 @@ public:
     // GetErrorText says why.
     bool AddImage(const RomImage& image, const QString& label);
 
-    // Packs every staged file into archivePath with the archiver. Failures
-    // are logged, not shown.
+    // Packs every staged file into a new archive that replaces archivePath
+    // only after the archiver finished cleanly (PackWithArchiver); a failed
+    // pack leaves what was at archivePath before. Failures are logged, not
+    // shown.
     bool Pack(const QString& archivePath);
 
     // Message of the last failed AddImage; empty when there is none.
