@@ -4,6 +4,7 @@
 #include "ConfigurationDlgVX31.h"
 #include "ConfigurationDlgVX43.h"
 #include "ChipItemRegistry.h"
+#include "ConfigurationDlgVX36F072.h"
 #include "FormInfo.h"
 #include "I_Kestra.h"
 #include "ItemProperty.h"
@@ -17,7 +18,7 @@ namespace
 // row, e.g.
 //   KestraFamily::Of<C_ConfigurationDlgVX31>("VX31"),
 const KestraFamily kFamilies[] = {
-    KestraFamily::Pending("VX36"),
+    KestraFamily::Of<C_ConfigurationDlgVX36F072>("VX36"),
     KestraFamily::Of<C_ConfigurationDlgVX31>("VX31"),
     KestraFamily::Pending("VX48"),
     KestraFamily::Of<C_ConfigurationDlgVX43>("VX43"),

@@ -249,6 +249,36 @@ TEST(WizardLibrary, FailedRequestsOnFixtureChips)
         << transcript.first().toStdString();
 }
 
+// VX36 chips, bundled or inheriting the family, reach the VX36 dialog, which
+// refuses a request without its configuration word before showing anything.
+TEST(WizardLibrary, VX36ChipsReachTheirDialog)
+{
+    ScriptedUi ui;
+    FixtureFolder folder;
+    ASSERT_TRUE(folder.IsReady());
+    WizardLibrary bundled(BinLibraryPath());
+    WizardLibrary fixture(folder.LibraryPath());
+    ASSERT_TRUE(bundled.IsLoaded()) << bundled.ErrorString().toStdString();
+    ASSERT_TRUE(fixture.IsLoaded()) << fixture.ErrorString().toStdString();
+
+    const QString strRefused = QStringLiteral("For VX36 chip series, 1 config should be given instead of 0");
+    const std::pair<WizardLibrary*, const char*> cases[] = {
+        {&bundled, "VX36F072"}, {&bundled, "VX36F065"},
+        {&fixture, "Deep"},   // through two levels of ISA
+        {&fixture, "Mixed"},  // VX36 is tried before TQ600
+    };
+    for (const auto& [pLibrary, chip] : cases)
+    {
+        auto pWizard = pLibrary->NewWizard();
+        ASSERT_TRUE(pWizard);
+        FormInfo info;
+        info.strPartNo = QString::fromLatin1(chip);
+        EXPECT_EQ(pWizard->Run(&info), 3) << chip;
+        EXPECT_EQ(pWizard->GetErrorText(), strRefused) << chip;
+    }
+    EXPECT_TRUE(ui.Transcript().isEmpty()) << ui.Transcript().join('\n').toStdString();
+}
+
 TEST(WizardLibrary, ErrorTextStaysForLaterRuns)
 {
     FixtureFolder folder;
