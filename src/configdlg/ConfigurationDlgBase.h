@@ -74,6 +74,10 @@ public:
     static bool GenerateFormFile(I_CodeGenModule* pEngine, const QString& strFormPath,
                                  const QString& strTemplateName);
 
+    // The family's bindings in list order, read-only: tools that explain a
+    // chip's options read the family's own table instead of keeping a copy.
+    const std::vector<std::unique_ptr<I_VarControl>>& VarControls() const { return m_vecVarControls; }
+
 protected:
     // Request mode: checks pFormInfo against its chip and loads its images.
     // A failure never aborts construction; it leaves its message in

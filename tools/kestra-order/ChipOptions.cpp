@@ -1,0 +1,320 @@
+#include "ChipOptions.h"
+
+#include "ChipDefaults.h"
+#include "ChipItemRegistry.h"
+#include "DialogTemplate.h"
+#include "FormInfo.h"
+#include "I_Kestra.h"
+#include "IniDocument.h"
+#include "IniProfile.h"
+#include "ItemProperty.h"
+#include "KestraFactory.h"
+#include "TemplateFamilyDlg.h"
+#include "VarCombo.h"
+#include "VarControl.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace {
+
+const QString kSection = QStringLiteral("GenformWizard");
+
+struct KestraReleaser
+{
+    void operator()(I_Kestra* p) const
+    {
+        if (p)
+            p->Release();
+    }
+};
+using KestraPtr = std::unique_ptr<I_Kestra, KestraReleaser>;
+
+QList<quint32> HexList(I_ItemProperty* pItem, const char* pszKey)
+{
+    int nCount = 0;
+    const QString* pValues = pItem->GetStringList(QString::fromLatin1(pszKey), &nCount);
+    QList<quint32> words;
+    for (int i = 0; pValues && i < nCount; ++i)
+        words.append(ParseHexWord(pValues[i]));
+    return words;
+}
+
+// The text a user reads for a control: its own caption, or for a list or an
+// edit the nearest label before it in the template.
+QString CaptionOf(const DialogTemplate& tmpl, int nID)
+{
+    QString strLabel;
+    for (const ControlTemplate& control : tmpl.controls) {
+        if (control.nID == nID)
+            return control.strCaption.isEmpty() ? strLabel : control.strCaption;
+        if ((control.kind == ControlKind::Static || control.kind == ControlKind::GroupBox)
+            && !control.strCaption.isEmpty())
+            strLabel = control.strCaption;
+    }
+    return strLabel;
+}
+
+QString Plain(QString strCaption)
+{
+    // "&&" shows one ampersand, a single "&" marks the access key.
+    strCaption.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
+    strCaption.remove(QLatin1Char('&'));
+    strCaption.replace(QStringLiteral("\x01"), QStringLiteral("&"));
+    return strCaption.trimmed();
+}
+
+C_TemplateFamilyDlg* TemplateDialog(I_Kestra* pKestra)
+{
+    return dynamic_cast<C_TemplateFamilyDlg*>(pKestra);
+}
+
+// The words after one binding wrote its member for one value.
+QPair<quint32, quint32> WordsFor(C_TemplateFamilyDlg& dlg, I_VarControl& var, const QString& strValue)
+{
+    if (int* pInt = var.GetIntMember())
+        *pInt = strValue.toInt();
+    else if (QString* pText = var.GetStringMember())
+        *pText = strValue;
+    var.MemberToConfig();
+    return {dlg.Config0(), dlg.Config1()};
+}
+
+// Which bits of which word the binding sets: the bits that change between
+// its values, each written by the binding's own conversion.
+void FindBits(C_TemplateFamilyDlg& dlg, I_VarControl& var, const QStringList& probes, ChipOption* pOption)
+{
+    if (probes.size() < 2)
+        return;
+    const QPair<quint32, quint32> first = WordsFor(dlg, var, probes.first());
+    quint32 dwDiff0 = 0;
+    quint32 dwDiff1 = 0;
+    for (int i = 1; i < probes.size(); ++i) {
+        const QPair<quint32, quint32> words = WordsFor(dlg, var, probes.at(i));
+        dwDiff0 |= words.first ^ first.first;
+        dwDiff1 |= words.second ^ first.second;
+    }
+    if (dwDiff0 != 0) {
+        pOption->nWord = 0;
+        pOption->dwMask = dwDiff0;
+    } else if (dwDiff1 != 0) {
+        pOption->nWord = 1;
+        pOption->dwMask = dwDiff1;
+    }
+}
+
+QString MemberValue(const I_VarControl& var)
+{
+    if (const int* pInt = var.GetIntMember())
+        return QString::number(*pInt);
+    if (const QString* pText = var.GetStringMember())
+        return *pText;
+    return QString();
+}
+
+// The key the binding keeps its member under: what it writes into an empty
+// profile file.
+QString KeyOf(I_VarControl& var, const QString& strProfile)
+{
+    QFile::remove(strProfile);
+    var.SaveProfile();
+    QFile file(strProfile);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    C_IniDocument doc;
+    doc.Parse(file.readAll());
+    const QStringList keys = doc.KeyNames(kSection);
+    return keys.isEmpty() ? QString() : keys.first();
+}
+
+ChipOption DescribeBinding(C_TemplateFamilyDlg& dlg, I_VarControl& var, const QString& strProfile)
+{
+    const DialogTemplate* pTmpl = dlg.GetTemplate();
+    ChipOption option;
+    option.nControlId = int(var.GetControlId());
+    option.nKind = var.GetVarType();
+    option.strDefault = MemberValue(var);
+    option.strCaption = pTmpl ? Plain(CaptionOf(*pTmpl, option.nControlId)) : QString();
+    QStringList probes;
+    switch (option.nKind) {
+    case I_VarControl::VarTypeCheck:
+        option.values = {QStringLiteral("0"), QStringLiteral("1")};
+        option.valueTexts = {QStringLiteral("unchecked"), QStringLiteral("checked")};
+        probes = option.values;
+        break;
+    case I_VarControl::VarTypeCombo:
+        if (const auto* pCombo = dynamic_cast<const C_VarCombo*>(&var))
+            option.values = option.valueTexts = pCombo->Items();
+        probes = option.values;
+        break;
+    case I_VarControl::VarTypeRadio:
+        if (pTmpl) {
+            const std::vector<int> group = pTmpl->RadioGroup(option.nControlId);
+            for (size_t i = 0; i < group.size(); ++i) {
+                option.values.append(QString::number(i));
+                option.valueTexts.append(Plain(CaptionOf(*pTmpl, group[i])));
+            }
+        }
+        probes = option.values;
+        break;
+    default:  // an edit: free text, hexadecimal where it holds bits
+        probes = {QStringLiteral("0"), QStringLiteral("FFFFFFFF")};
+        break;
+    }
+    const QString strKept = option.strDefault;
+    FindBits(dlg, var, probes, &option);
+    WordsFor(dlg, var, strKept);
+    option.strKey = KeyOf(var, strProfile);
+    return option;
+}
+
+QList<ChipMemory> MemoriesOf(I_ItemProperty* pItem)
+{
+    const quint32 nAprom = pItem->GetUInt(QStringLiteral("ApRomSize"));
+    return {
+        {QStringLiteral("APROM"), true, nAprom},
+        {QStringLiteral("LDROM"), pItem->GetBool(QStringLiteral("LDROM")) != 0,
+         pItem->GetUInt(QStringLiteral("LdRomSize"))},
+        {QStringLiteral("Data Flash"), pItem->GetBool(QStringLiteral("HasDataFlash")) != 0, nAprom},
+        {QStringLiteral("SPI Flash"), pItem->GetBool(QStringLiteral("HasEmbeddedSPIF")) != 0,
+         pItem->GetUInt(QStringLiteral("EmbeddedSPIFSize")) / 8},
+    };
+}
+
+} // namespace
+
+QString ChipOption::TextOf(const QString& strValue) const
+{
+    const int i = values.indexOf(strValue);
+    return (i >= 0 && i < valueTexts.size()) ? valueTexts.at(i) : strValue;
+}
+
+bool DescribeChip(const QString& strChip, ChipDescription* pDescription, QString* pError)
+{
+    I_ItemProperty* pItem = GetChipItem(strChip);
+    const char* pszFamily = pItem && pItem->IsValid() ? KestraFactory::FamilyOf(pItem) : nullptr;
+    if (pszFamily == nullptr) {
+        *pError = QStringLiteral("unknown chip %1").arg(strChip);
+        return false;
+    }
+    ChipDescription chip;
+    chip.strChip = strChip;
+    chip.strFamily = QString::fromLatin1(pszFamily);
+    chip.memories = MemoriesOf(pItem);
+    chip.defaultConfig = HexList(pItem, "DefaultCfg");
+    chip.defaultMap = HexList(pItem, "DefaultMap");
+
+    // The family dialog in profile mode on an empty profile: its members
+    // then hold the defaults, and each binding shows its own key and bits.
+    QTemporaryDir dir;
+    const QString strProfile = dir.filePath(QStringLiteral("options.ini"));
+    KestraPtr pKestra(KestraFactory::CreateKestra(strChip, strProfile));
+    C_TemplateFamilyDlg* pDlg = TemplateDialog(pKestra.get());
+    if (!dir.isValid() || pDlg == nullptr) {
+        *pError = QStringLiteral("chip %1 (family %2) has no option table to read").arg(strChip, chip.strFamily);
+        return false;
+    }
+    pDlg->Run(false);  // completes construction; nothing is shown
+    chip.nWordCount = 2;
+    for (const std::unique_ptr<I_VarControl>& pVar : pDlg->VarControls())
+        chip.options.append(DescribeBinding(*pDlg, *pVar, strProfile));
+    *pDescription = chip;
+    return true;
+}
+
+bool DecodeWords(const ChipDescription& chip, const QList<quint32>& words, QList<DecodedOption>* pDecoded,
+                 QList<quint32>* pOutsideBits, QString* pError)
+{
+    // The dialog in request mode, built from the words as the window would
+    // hand them in, shows the options they select.
+    FormInfo info;
+    info.strPartNo = chip.strChip;
+    info.nConfigCount = chip.defaultConfig.size();
+    for (int i = 0; i < chip.defaultConfig.size() && i < 16; ++i)
+        info.dwConfig[i] = chip.defaultConfig.at(i);
+    for (int i = 0; i < words.size() && i < 16; ++i)
+        info.dwConfig[i] = words.at(i);
+    info.nMapCount = chip.defaultMap.size();
+    for (int i = 0; i < chip.defaultMap.size() && i < 16; ++i)
+        info.dwMap[i] = chip.defaultMap.at(i);
+    KestraPtr pKestra(KestraFactory::CreateKestra(&info));
+    C_TemplateFamilyDlg* pDlg = TemplateDialog(pKestra.get());
+    if (pDlg == nullptr || !pKestra->GetErrorText().isEmpty()) {
+        *pError = pKestra ? pKestra->GetErrorText() : QStringLiteral("unknown chip %1").arg(chip.strChip);
+        if (pError->isEmpty())
+            *pError = QStringLiteral("chip %1 has no option table to read").arg(chip.strChip);
+        return false;
+    }
+    pDlg->Run(false);
+    const auto& vars = pDlg->VarControls();
+    if (int(vars.size()) != chip.options.size()) {
+        *pError = QStringLiteral("the dialog of %1 binds its options differently in each mode").arg(chip.strChip);
+        return false;
+    }
+    QList<quint32> covered(chip.nWordCount, 0);
+    pDecoded->clear();
+    for (int i = 0; i < chip.options.size(); ++i) {
+        const ChipOption& option = chip.options.at(i);
+        if (option.nWord < 0)
+            continue;
+        covered[option.nWord] |= option.dwMask;
+        pDecoded->append({option, MemberValue(*vars[size_t(i)])});
+    }
+    pOutsideBits->clear();
+    for (int w = 0; w < chip.nWordCount; ++w)
+        pOutsideBits->append(~covered.at(w));
+    return true;
+}
+
+bool CheckOptionsFile(const ChipDescription& chip, const QString& strFile, QString* pError)
+{
+    QFile file(strFile);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *pError = QStringLiteral("cannot read the options file %1: %2").arg(strFile, file.errorString());
+        return false;
+    }
+    C_IniDocument doc;
+    if (!doc.Parse(file.readAll())) {
+        *pError = QStringLiteral("the options file %1 is not an INI file").arg(strFile);
+        return false;
+    }
+    for (const QString& strKey : doc.KeyNames(kSection)) {
+        const ChipOption* pOption = nullptr;
+        for (const ChipOption& option : chip.options)
+            if (!option.strKey.isEmpty() && option.strKey.compare(strKey, Qt::CaseInsensitive) == 0)
+                pOption = &option;
+        if (pOption == nullptr) {
+            *pError = QStringLiteral("%1: unknown option key %2 for %3").arg(strFile, strKey, chip.strChip);
+            return false;
+        }
+        const QString strValue = ProfileGetString(kSection, strKey, QString(), strFile);
+        if (!pOption->IsFreeText() && !pOption->values.contains(strValue)) {
+            *pError = QStringLiteral("%1: %2 = %3 is not one of: %4")
+                          .arg(strFile, pOption->strKey, strValue, pOption->values.join(QStringLiteral(", ")));
+            return false;
+        }
+    }
+    return true;
+}
+
+bool WordsFromOptionsFile(const QString& strChip, const QString& strFile, int nWordCount, QList<quint32>* pWords,
+                          QString* pError)
+{
+    KestraPtr pKestra(KestraFactory::CreateKestra(strChip, strFile));
+    if (!pKestra) {
+        *pError = QStringLiteral("unknown chip %1").arg(strChip);
+        return false;
+    }
+    pKestra->Run(false);  // the profile is read and normalised; nothing is shown
+    quint32 words[16];
+    if (!pKestra->GetConfigs(words, nWordCount)) {
+        *pError = pKestra->GetErrorText();
+        return false;
+    }
+    pWords->clear();
+    for (int i = 0; i < nWordCount; ++i)
+        pWords->append(words[i]);
+    return true;
+}
