@@ -71,6 +71,7 @@ TEST_F(VX31OrderTest, AnsweredOkProducesTheFormAndTheArchive)
         << Transcript().toStdString();
 
     const QString text = ExpectCompleteForm(form);
+    SaveArtefact(form, "vx31_order.frm");
     for (const QString& expected :
          {QStringLiteral("VX31B32F"), QStringLiteral("Acme Ltd"), QStringLiteral("0042"), QStringLiteral("0xF5EFFF7C"),
           QStringLiteral("0x00001400"), QStringLiteral("Boot selection          : LDROM"),

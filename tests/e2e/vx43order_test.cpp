@@ -55,6 +55,7 @@ TEST_F(VX43OrderTest, AnsweredOkProducesTheFormAndTheArchive)
     EXPECT_EQ(m_transcript.filter("0x7BDFFEFE <=> 0x7BDFFEF6").size(), 2) << Transcript().toStdString();
 
     const QString text = ExpectCompleteForm(form);
+    SaveArtefact(form, "vx43_order.frm");
     for (const char* expected : {"VX43F256C", "0x7BDFFEF6", "Reset debounce time: 70us",
                                  "WDT_EN disabled after configuration", "BOD hysteresis          : OFF",
                                  "The supply of core power is still from LDO"})

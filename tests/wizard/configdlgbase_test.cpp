@@ -305,6 +305,27 @@ TEST_F(DataFlashGroupTest, CheckingPlacesTheBaseAboveTheApromImage)
     }, Options{}, 1000);
 }
 
+// Where data flash starts when it is switched on: the APROM image size
+// rounded up to each family's alignment.
+TEST_F(DataFlashGroupTest, CheckingRoundsUpToTheFamilysAlignment)
+{
+    const struct
+    {
+        int nAlignment;
+        const char* base;
+    } cases[] = {{512, "1400"}, {1024, "1400"}, {4096, "2000"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.nAlignment);
+        Options options;
+        options.nAlignment = c.nAlignment;
+        RunDialog(false, QString(), [&](DialogDriver& d) {
+            d.Click(kCheck);
+            EXPECT_EQ(d.Text(kBase), QString::fromLatin1(c.base));
+        }, options, 0x1234);
+    }
+}
+
 TEST_F(DataFlashGroupTest, SpinStepsTheSizeByTheAlignment)
 {
     struct Case

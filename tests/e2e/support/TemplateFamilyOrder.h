@@ -263,6 +263,15 @@ protected:
         EXPECT_FALSE(QImage(png).isNull()) << png.toStdString();
     }
 
+    // Keeps a copy of an order file as build/test-artefacts/<name>, for
+    // reading the form as the chip maker gets it.
+    static void SaveArtefact(const QString& path, const char* name)
+    {
+        const QString copy = QStringLiteral(KESTRA_TEST_ARTEFACT_DIR "/%1").arg(QLatin1String(name));
+        QFile::remove(copy);
+        EXPECT_TRUE(QFile::copy(path, copy)) << copy.toStdString();
+    }
+
     QString Transcript() const { return m_transcript.join('\n'); }
 
     QTemporaryDir m_work;
