@@ -104,16 +104,19 @@ private:
     // An inherited answer with the depth of "ISA" levels its search needed;
     // kept only when no depth limit, cycle or visit bound cut that search, so
     // it is the answer from any path that still has that many levels left.
+    // No default member initializers: clang (14) then drops the Search
+    // instantiations these types appear in, and the fuzz build fails to
+    // link. Every use is brace-initialised, which zeroes them all the same.
     template <typename T>
     struct Settled {
-        T value{};
-        int height = 0;
+        T value;
+        int height;
     };
     template <typename T>
     struct Outcome {
-        T value{};
-        int height = 0;
-        bool cut = false;
+        T value;
+        int height;
+        bool cut;
     };
 
     C_ItemProperty(const C_IniDocument* document, const QString& name, SectionPool* pool);
