@@ -421,6 +421,12 @@ TEST_F(VX36OkFlowTest, OrderHoldsTheFormAndTheImagesAndLeavesTheUsersImageAlone)
     EXPECT_EQ(Boxes(), QStringList{"MessageBox Information OK \"\": Form file was saved to " + m_strForm + ". -> OK"});
     EXPECT_EQ(info.strFormFilePath, m_strForm);
     EXPECT_EQ(LastFormFile(), m_strForm);
+    // The next dialog of the family starts from that location.
+    Dlg next(&info);
+    RunDialog(next, [&](DialogDriver& d) {
+        EXPECT_EQ(d.Text(kFormPath), m_strForm);
+        d.Click(IDCANCEL);
+    }, false);
     EXPECT_EQ(ReadFile(m_strAprom), m_apromBytes);
     EXPECT_EQ(WorkFiles(), (QStringList{"ord.7z", "ord.bin", "ord.frm"}));
     const QByteArray form = ReadFile(m_strForm);
