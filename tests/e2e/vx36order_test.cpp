@@ -66,6 +66,10 @@ TEST_F(VX36OrderTest, PartWithSpiFlashOrdersBothImagesAndKeepsTheUsersFiles)
                                                 unsigned(ByteSumOf(apromBytes)), unsigned(ByteSumOf(spiBytes)))
                                   .toLatin1()));
     EXPECT_TRUE(text.contains("\r\nc0: 7F FF FF FD\r\nbin_filename: ord.bin\r\nspiflash_filename: ord_SPIFlash.bin\r\n"));
+    // The closing block ends with the last clause line of the file beside the library.
+    const QByteArray lastClause = ReadFile(KESTRA_BIN_DIR "/VX36Clauses.txt").trimmed().split('\n').last();
+    EXPECT_TRUE(lastClause.startsWith("              "));
+    EXPECT_TRUE(text.endsWith(lastClause + "\r\n"));
 
     const Members members = Extract(WorkPath("ord.7z"));
     EXPECT_EQ(members.keys(), (QStringList{"ord.bin", "ord_SPIFlash.bin"}));
