@@ -464,6 +464,16 @@ TEST_F(ItemFixture, InheritanceBeyondTheVisitBoundMakesTheFileBad)
     EXPECT_EQ(item->GetString(Q("k")), nullptr);
     EXPECT_TRUE(item->GetErrorText().contains(Q("is bad"))) << item->GetErrorText().toStdString();
     EXPECT_TRUE(item->GetErrorText().contains(Q("[S0]"))) << item->GetErrorText().toStdString();
+
+    // A document bound directly was never checked: the lookup that hits the
+    // bound finds nothing, and from then on the document counts as bad.
+    C_IniDocument document;
+    document.Parse(isa + "\n[P5000]\nk = v\n");
+    C_ItemProperty bound(&document, Q("S0"));
+    ASSERT_TRUE(bound.IsValid());
+    EXPECT_EQ(bound.GetString(Q("k")), nullptr);
+    EXPECT_FALSE(bound.IsValid());
+    EXPECT_FALSE(bound.IsA(Q("S0")));
 }
 
 // ---- Construction, validity, cloning -----------------------------------------
