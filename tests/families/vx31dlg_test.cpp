@@ -385,3 +385,17 @@ TEST_F(VX31Test, OpenAsksForAFormFileAndRemembersNothingUntilUsed)
     // Cancel keeps no new location.
     EXPECT_EQ(C_KestraDlgBase::RememberedFormFilePath("VX31"), WorkPath("last.frm"));
 }
+
+TEST_F(VX31Test, TitleTakesTheFirstFourCharactersOfThePart)
+{
+    for (const auto& [part, title] : {std::pair{"VX31A128D", "VX31 From File Generator"},
+                                      std::pair{"VX3", "VX3 From File Generator"}})
+    {
+        SCOPED_TRACE(part);
+        m_pDlg = std::make_unique<C_ConfigurationDlgVX31>(QString::fromLatin1(part), QString());
+        RunOpen([&](DialogDriver& d) {
+            EXPECT_EQ(d.Title(), QString::fromLatin1(title));
+            d.PressEsc();
+        });
+    }
+}
