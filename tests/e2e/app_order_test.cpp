@@ -141,5 +141,6 @@ TEST_P(AppOrder, ChipFromTheCascadeImagesThroughBrowserThenTheFamilyDialogMakeTh
 INSTANTIATE_TEST_SUITE_P(
     Families, AppOrder,
     ::testing::Values(Order{"VX31B32F", 10245, 26002, "Encoding:UTF-8|Version:"},
+                      Order{"VX43E64A", 10246, 26005, "Encoding:UTF-8|Version:"},
                       Order{"VX36F072", 10251, 26000, "AC01"}),
     [](const ::testing::TestParamInfo<Order>& info) { return std::string(info.param.pszChip); });
