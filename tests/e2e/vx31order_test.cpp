@@ -129,26 +129,42 @@ TEST_F(VX31OrderTest, MissingFolderIsCreatedWhenTheUserSaysYes)
     EXPECT_EQ(Entries(TempPath()), QStringList{});
 }
 
-TEST_F(VX31OrderTest, EngineThatCannotBeLoadedKeepsTheDialogOpenAndLeavesNoArchive)
+// The form cannot be made after the images were packed: the reason is
+// shown, the archive of this press goes, the dialog stays with its values.
+TEST_F(VX31OrderTest, FormThatCannotBeMadeKeepsTheDialogOpenAndLeavesNoArchive)
 {
-    ASSERT_TRUE(LoadWizardLibrary(CopyRuntimeFolder(false)));
-    FormInfo info = FullRequest();
-    const int nResult = RunWizard(info, IDD_VX31, [&](DialogDriver& d) {
-        d.Click(kBodEnable);
-        d.Type(kFormPath, WorkPath("order.frm"));
-        d.Click(IDOK);
-        EXPECT_TRUE(d.IsOpen());
-        EXPECT_TRUE(d.IsChecked(kBodEnable));
-        EXPECT_EQ(d.Text(kFormPath), WorkPath("order.frm"));
-        d.PressEsc();
-    });
-    EXPECT_EQ(nResult, 1);
-    EXPECT_TRUE(m_strWizardError.isEmpty()) << m_strWizardError.toStdString();
-    EXPECT_TRUE(m_transcript.contains("MessageBox Error OK \"\": Fail to create code gen engine. -> OK"))
-        << Transcript().toStdString();
-    EXPECT_EQ(Entries(m_work.path()), (QStringList{"app.bin", "boot.bin", "data.bin", "ext.bin"}));
-    EXPECT_EQ(Entries(TempPath()), QStringList{});
-    EXPECT_TRUE(info.strFormFilePath.isEmpty());
+    const struct
+    {
+        const char* name;
+        bool bEngine, bTemplates;
+        const char* shown;
+    } cases[] = {
+        {"no engine", false, true, "MessageBox Error OK \"\": Fail to create code gen engine. -> OK"},
+        {"no template archive", true, false, "MessageBox Information OK \"\": Cannot find template file archive: "},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(LoadWizardLibrary(CopyRuntimeFolder(c.bEngine, c.bTemplates)));
+        FormInfo info = FullRequest();
+        const int nResult = RunWizard(info, IDD_VX31, [&](DialogDriver& d) {
+            d.Click(kBodEnable);
+            d.Type(kFormPath, WorkPath("order.frm"));
+            d.Click(IDOK);
+            EXPECT_TRUE(d.IsOpen());
+            EXPECT_TRUE(d.IsChecked(kBodEnable));
+            EXPECT_EQ(d.Text(kFormPath), WorkPath("order.frm"));
+            d.PressEsc();
+        });
+        EXPECT_EQ(nResult, 1);
+        EXPECT_TRUE(m_strWizardError.isEmpty()) << m_strWizardError.toStdString();
+        EXPECT_TRUE(Transcript().contains(QString::fromLatin1(c.shown))) << Transcript().toStdString();
+        EXPECT_EQ(Entries(m_work.path()), (QStringList{"app.bin", "boot.bin", "data.bin", "ext.bin"}));
+        EXPECT_EQ(Entries(TempPath()), QStringList{});
+        EXPECT_TRUE(info.strFormFilePath.isEmpty());
+        QDir(m_runtime.path()).removeRecursively();
+        QDir().mkpath(m_runtime.path());
+    }
 }
 
 // The configuration-only run: options from the profile file, the user's

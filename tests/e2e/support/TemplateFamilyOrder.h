@@ -90,13 +90,15 @@ protected:
     }
 
     // A copy of the bin folder's run-time files in a folder of this test,
-    // without the engine module when bWithEngine is false; load it with
-    // LoadWizardLibrary.
-    QString CopyRuntimeFolder(bool bWithEngine)
+    // without the engine module or the template archive when asked; load it
+    // with LoadWizardLibrary.
+    QString CopyRuntimeFolder(bool bWithEngine, bool bWithTemplates = true)
     {
-        QStringList files = {"libAureloKestra.so", "ChipProperty.cfg", "FormTempl.info", "Kestra.ini"};
+        QStringList files = {"libAureloKestra.so", "ChipProperty.cfg", "Kestra.ini"};
         if (bWithEngine)
             files << "libZyCodeGen.so";
+        if (bWithTemplates)
+            files << "FormTempl.info";
         for (const QString& name : files)
             EXPECT_TRUE(QFile::copy(QStringLiteral(KESTRA_BIN_DIR "/") + name, m_runtime.filePath(name))) << name.toStdString();
         return m_runtime.path();
