@@ -11,6 +11,7 @@ PACKAGES=(
   7zip p7zip
   fonts-dejavu-core fontconfig
   xvfb xauth
+  time
 )
 
 missing=()
