@@ -67,11 +67,11 @@ void C_GenformWizard::SetError(const QString& strText)
 
 int C_GenformWizard::Run(FormInfo* pFormInfo)
 {
-    int nResult = 3;
+    int nResult = KestraResultError;
     if (!CallGuarded([&] { return RunRequest(pFormInfo); }, nResult))
     {
         SetError(FailToCreateText());
-        return 3;
+        return KestraResultError;
     }
     return nResult;
 }
@@ -80,7 +80,7 @@ int C_GenformWizard::RunRequest(FormInfo* pFormInfo)
 {
     C_ModuleStateGuard moduleState;
     KestraPtr pGenerator(KestraFactory::CreateKestra(pFormInfo));
-    int nResult = 0;
+    int nResult = KestraResultCancelled;
     if (pGenerator)
     {
         if (!pGenerator->GetErrorText().isEmpty())
@@ -97,7 +97,7 @@ int C_GenformWizard::RunRequest(FormInfo* pFormInfo)
     {
         SetError(FailToCreateText());
     }
-    return m_strErrorText.isEmpty() ? nResult : 3;
+    return m_strErrorText.isEmpty() ? nResult : KestraResultError;
 }
 
 int C_GenformWizard::RunForConfig(const QString& strPartNo, const QString& strProfileFile,
