@@ -1,7 +1,10 @@
 // The yardstick of the start-up benchmark: a bare Qt dialog, shown and
-// closed as soon as its loop runs, nothing else.
+// closed as soon as its loop runs, nothing else. With --with-text it shows
+// one line of text, so it pays for loading the fonts as every dialog with a
+// caption does.
 #include <QApplication>
 #include <QDialog>
+#include <QLabel>
 #include <QTimer>
 
 int main(int argc, char** argv)
@@ -9,6 +12,10 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QDialog dialog;
     dialog.resize(640, 300);
+    if (app.arguments().contains(QStringLiteral("--with-text"))) {
+        auto* label = new QLabel(QStringLiteral("Form File Generator"), &dialog);
+        label->adjustSize();  // measures the text, as laying out a dialog does
+    }
     QTimer::singleShot(0, &dialog, &QDialog::accept);
     return dialog.exec() == QDialog::Accepted ? 0 : 1;
 }

@@ -12,12 +12,12 @@
 
 namespace {
 // One off-screen run with a home of its own; false when it failed.
-bool RunOnce(const QString& strProgram, const QProcessEnvironment& env)
+bool RunOnce(const QString& strProgram, const QProcessEnvironment& env, const QStringList& arguments)
 {
     QProcess process;
     process.setProcessEnvironment(env);
     process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(strProgram, {});
+    process.start(strProgram, arguments);
     return process.waitForFinished(30000) && process.exitStatus() == QProcess::NormalExit
            && process.exitCode() == 0;
 }
@@ -32,14 +32,15 @@ QProcessEnvironment OffscreenEnvironment(const QTemporaryDir& home)
     return env;
 }
 
-void TimeStartUp(benchmark::State& state, const QString& strProgram, const QProcessEnvironment& env)
+void TimeStartUp(benchmark::State& state, const QString& strProgram, const QProcessEnvironment& env,
+                 const QStringList& arguments = {})
 {
-    if (!RunOnce(strProgram, env)) {  // warm-up, and a check that it runs at all
+    if (!RunOnce(strProgram, env, arguments)) {  // warm-up, and a check that it runs at all
         state.SkipWithError("the program did not run to its end");
         return;
     }
     for (auto _ : state)
-        if (!RunOnce(strProgram, env))
+        if (!RunOnce(strProgram, env, arguments))
             state.SkipWithError("a run failed");
 }
 
@@ -59,7 +60,17 @@ void BM_BareQtDialogStartUp(benchmark::State& state)
     QTemporaryDir home;
     TimeStartUp(state, QStringLiteral(KESTRA_BENCH_DIR "/bare_qt_dialog"), OffscreenEnvironment(home));
 }
+
+// The same with one line of text: the part of the difference that is the
+// fonts, which a dialog without any text never loads.
+void BM_BareQtDialogWithTextStartUp(benchmark::State& state)
+{
+    QTemporaryDir home;
+    TimeStartUp(state, QStringLiteral(KESTRA_BENCH_DIR "/bare_qt_dialog"), OffscreenEnvironment(home),
+                {QStringLiteral("--with-text")});
+}
 }
 
 BENCHMARK(BM_KestraDeskStartUp)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 BENCHMARK(BM_BareQtDialogStartUp)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+BENCHMARK(BM_BareQtDialogWithTextStartUp)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);

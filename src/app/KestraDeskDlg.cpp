@@ -3,6 +3,7 @@
 #include "AboutDlg.h"
 #include "ChipItemRegistry.h"
 #include "CustomerName.h"
+#include "DeskSettings.h"
 #include "FormInfo.h"
 #include "I_GenformWizard.h"
 #include "ItemProperty.h"
@@ -13,7 +14,6 @@
 #include "PopupMenu.h"
 #include "ReadmeFile.h"
 #include "Services.h"
-#include "Settings.h"
 #include "WizardHandle.h"
 #include "WizardSource.h"
 #include "ZyLog.h"
@@ -22,10 +22,7 @@
 
 namespace {
 const char* const kSource = "KestraDeskDlg.cpp";
-const QString kSection = QString::fromLatin1(kKestraSection);
 const QString kLastSelectChip = QStringLiteral("LastSelectChip");
-
-UserSettings Store() { return UserSettings(QString::fromLatin1(kKestraDeskModule)); }
 
 QString ChipPropertyPath() { return JoinPath(ModuleFolder(), {QStringLiteral("ChipProperty.cfg")}); }
 
@@ -156,7 +153,7 @@ void CKestraDeskDlg::BuildChipMenu()
 
 void CKestraDeskDlg::ChooseStartChip()
 {
-    const QString strStored = Store().GetProfileString(kSection, kLastSelectChip);
+    const QString strStored = DeskSettings().GetString(kLastSelectChip);
     if (!strStored.isEmpty() && !m_chipMenu.FindIgnoringCase(strStored).isEmpty())
         m_strCurrentChip = strStored;  // shown as the user's store spells it
     else
@@ -237,8 +234,7 @@ void CKestraDeskDlg::ChangeChip()
 
 void CKestraDeskDlg::SaveLastSelectChip()
 {
-    Store().WriteProfileString(kSection, kLastSelectChip,
-                               m_strCurrentChip.isNull() ? QStringLiteral("") : m_strCurrentChip);
+    DeskSettings().WriteString(kLastSelectChip, m_strCurrentChip);
 }
 
 void CKestraDeskDlg::OnOK()

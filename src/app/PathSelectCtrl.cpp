@@ -3,16 +3,13 @@
 #include "KestraDeskResource.h"
 #include "RomImage.h"
 #include "Services.h"
-#include "Settings.h"
+#include "DeskSettings.h"
 
 #include <QFileInfo>
 
 namespace {
-const QString kSection = QString::fromLatin1(kKestraSection);
-
 QString EnableEntry(const QString& strName) { return strName + QStringLiteral("Enable"); }
 QString LastAccessEntry(const QString& strName) { return strName + QStringLiteral("LastAccess"); }
-UserSettings Store() { return UserSettings(QString::fromLatin1(kKestraDeskModule)); }
 }
 
 const QColor C_PathSelectCtrl::kInfoColor(0, 0, 255);
@@ -43,12 +40,12 @@ DialogTemplate C_PathSelectCtrl::Template()
 bool C_PathSelectCtrl::OnInitDialog()
 {
     // Before the controls are filled, so the check box shows the stored tick.
-    m_bEnable = Store().GetProfileInt(kSection, EnableEntry(m_strName), 0) ? 1 : 0;
+    m_bEnable = DeskSettings().GetInt(EnableEntry(m_strName), 0) ? 1 : 0;
     Dialog::OnInitDialog();
     SetDlgItemText(IDC_SELECT_ENABLE, QStringLiteral("%1 File:").arg(m_strName));
     m_info.Attach(this, IDC_SELECT_INFO);
     EnableToolTips();
-    Refresh(Store().GetProfileString(kSection, LastAccessEntry(m_strName)));
+    Refresh(DeskSettings().GetString(LastAccessEntry(m_strName)));
     return true;
 }
 
@@ -146,10 +143,8 @@ QString C_PathSelectCtrl::OnToolTipText(int nIDControl)
 void C_PathSelectCtrl::OnDestroy()
 {
     UpdateData(true);
-    UserSettings store = Store();
-    store.WriteProfileInt(kSection, EnableEntry(m_strName), m_bEnable);
-    // An empty path is written as such; a null text would remove the entry.
-    store.WriteProfileString(kSection, LastAccessEntry(m_strName),
-                             m_strFullPath.isNull() ? QStringLiteral("") : m_strFullPath);
+    DeskSettings store;
+    store.WriteInt(EnableEntry(m_strName), m_bEnable);
+    store.WriteString(LastAccessEntry(m_strName), m_strFullPath);
     Dialog::OnDestroy();
 }

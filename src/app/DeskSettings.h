@@ -1,0 +1,23 @@
+#pragma once
+
+#include "Settings.h"
+
+#include <QString>
+
+// The application's per-user entries: organization "Corvane", module
+// "KestraDesk", section "Kestra". Every write of the store goes to disk at
+// once, so an entry that already holds the value is left alone.
+class DeskSettings
+{
+public:
+    DeskSettings();
+
+    QString GetString(const QString& strEntry) const;
+    int GetInt(const QString& strEntry, int nDefault) const;
+    // An empty text is stored as such (the entry stays).
+    void WriteString(const QString& strEntry, const QString& strValue);
+    void WriteInt(const QString& strEntry, int nValue);
+
+private:
+    UserSettings m_store;
+};
