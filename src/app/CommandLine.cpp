@@ -33,7 +33,9 @@ QString CommandLine::HelpText(const QString& strProgramFolder)
                "\n"
                "Data files are read from the program's folder (%1): ChipProperty.cfg,\n"
                "Kestra.ini, ZyLog.ini, spcust.ver and CorvaneLogo.png.\n"
-               "Without a display, start it off-screen: QT_QPA_PLATFORM=offscreen KestraDesk\n")
+               "\n"
+               "Off-screen, with a scripted user instead of a person (see README.md):\n"
+               "  QT_QPA_PLATFORM=offscreen KESTRADESK_UI_SCRIPT=<script> KestraDesk\n")
         .arg(strProgramFolder);
 }
 
@@ -54,5 +56,6 @@ bool HasDisplay()
 QString NoDisplayText()
 {
     return QStringLiteral("KestraDesk: no display (neither DISPLAY nor WAYLAND_DISPLAY is set); "
-                          "start it off-screen with QT_QPA_PLATFORM=offscreen.");
+                          "start it off-screen with QT_QPA_PLATFORM=offscreen and a scripted user "
+                          "in KESTRADESK_UI_SCRIPT (see --help).");
 }
