@@ -143,9 +143,10 @@ int AddFormFileAndMessage(DialogTemplate& t, int y)
     t.PushButton(IDC_FORM_FILE_OPEN, QStringLiteral("Open"), kIndent, y + 12, 44, kButtonHeight).Group();
     t.Edit(IDC_FORM_FILE_PATH, kFieldX, y + 13, kRight - 8 - kFieldX, 12).Group();
     y += 32 + kGap;
-    t.GroupBox(IDC_STATIC, QStringLiteral("Message"), kMargin, y, nInner, 28);
-    t.ColorStatic(IDC_MESSAGE_LINE, QString(), kIndent, y + 12, nInner - 16, 10);
-    y += 28 + 8;
+    // Room for two lines: the longest data flash message wraps once.
+    t.GroupBox(IDC_STATIC, QStringLiteral("Message"), kMargin, y, nInner, 38);
+    t.ColorStatic(IDC_MESSAGE_LINE, QString(), kIndent, y + 12, nInner - 16, 20);
+    y += 38 + 8;
     t.PushButton(IDC_BACK, QStringLiteral("Back"), kRight - 2 * kButtonWidth - 4, y, kButtonWidth, kButtonHeight)
         .Group();
     t.DefPushButton(IDOK, QStringLiteral("OK"), kRight - kButtonWidth, y, kButtonWidth, kButtonHeight);
