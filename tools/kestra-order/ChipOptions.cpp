@@ -44,12 +44,12 @@ QList<quint32> HexList(I_ItemProperty* pItem, const char* pszKey)
 
 // The text a user reads for a control: its own caption, or for a list or an
 // edit the nearest label before it in the template.
-QString CaptionOf(const DialogTemplate& tmpl, int nID)
+QString CaptionOf(const DialogTemplate& tmpl, int nID, bool bLabel = false)
 {
     QString strLabel;
     for (const ControlTemplate& control : tmpl.controls) {
         if (control.nID == nID)
-            return control.strCaption.isEmpty() ? strLabel : control.strCaption;
+            return control.strCaption.isEmpty() || bLabel ? strLabel : control.strCaption;
         if ((control.kind == ControlKind::Static || control.kind == ControlKind::GroupBox)
             && !control.strCaption.isEmpty())
             strLabel = control.strCaption;
@@ -136,7 +136,10 @@ ChipOption DescribeBinding(C_TemplateFamilyDlg& dlg, I_VarControl& var, const QS
     option.nControlId = int(var.GetControlId());
     option.nKind = var.GetVarType();
     option.strDefault = MemberValue(var);
-    option.strCaption = pTmpl ? Plain(CaptionOf(*pTmpl, option.nControlId)) : QString();
+    // A radio group is named by its label, each button by its own caption.
+    option.strCaption = pTmpl ? Plain(CaptionOf(*pTmpl, option.nControlId,
+                                                option.nKind == I_VarControl::VarTypeRadio))
+                              : QString();
     QStringList probes;
     switch (option.nKind) {
     case I_VarControl::VarTypeCheck:

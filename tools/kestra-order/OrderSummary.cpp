@@ -37,6 +37,8 @@ QJsonObject OptionJson(const ChipOption& option)
     json[QStringLiteral("key")] = option.strKey;
     json[QStringLiteral("caption")] = option.strCaption;
     json[QStringLiteral("control")] = option.nControlId;
+    static const char* const kKinds[] = {"check", "list", "text", "radio"};
+    json[QStringLiteral("kind")] = QLatin1String(option.nKind >= 0 && option.nKind < 4 ? kKinds[option.nKind] : "");
     if (option.nWord >= 0) {
         json[QStringLiteral("word")] = QStringLiteral("Config%1").arg(option.nWord);
         json[QStringLiteral("mask")] = Hex8(option.dwMask);

@@ -1,0 +1,12 @@
+# The order tool's tests run the built tool and the built wizard library with
+# the run-time files beside them.
+foreach(name order_test)
+  if(TARGET order_${name})
+    target_link_libraries(order_${name} PRIVATE ZLIB::ZLIB)
+    foreach(dep kestra-order AureloKestra ZyCodeGen chip_property_data form_templates)
+      if(TARGET ${dep})
+        add_dependencies(order_${name} ${dep})
+      endif()
+    endforeach()
+  endif()
+endforeach()
