@@ -126,9 +126,10 @@ DialogTemplate C_ConfigurationDlgVX31::MakeTemplate(int nID, const QString& strC
     t.PushButton(IDC_FORM_FILE_OPEN, QStringLiteral("Open"), kLeft, y + 12, 44, 14).Group();
     t.Edit(IDC_FORM_FILE_PATH, kLeft + 50, y + 13, kInner - 16 - 50, 12).Group();
     y += 32 + 6;
-    t.GroupBox(IDC_STATIC, QStringLiteral("Message"), kMargin, y, kInner, 28);
-    t.ColorStatic(IDC_MESSAGE_LINE, QString(), kLeft, y + 12, kInner - 16, 10);
-    y += 28 + 8;
+    // Two lines: the longest data flash message wraps once.
+    t.GroupBox(IDC_STATIC, QStringLiteral("Message"), kMargin, y, kInner, 38);
+    t.ColorStatic(IDC_MESSAGE_LINE, QString(), kLeft, y + 12, kInner - 16, 20);
+    y += 38 + 8;
     t.PushButton(IDC_BACK, QStringLiteral("Back"), kWidth - kMargin - 2 * 52 - 4, y, 52, 14).Group();
     t.DefPushButton(IDOK, QStringLiteral("OK"), kWidth - kMargin - 52, y, 52, 14);
     t.nHeight = y + 14 + kMargin;

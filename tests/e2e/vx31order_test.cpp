@@ -96,6 +96,12 @@ TEST_F(VX31OrderTest, ExistingArchiveKeptWhenTheUserSaysNo)
     FormInfo info = FullRequest();
     ASSERT_TRUE(WriteFile(WorkPath("order.7z"), "an older order"));
     const int nResult = RunWizard(info, IDD_VX31, [&](DialogDriver& d) {
+        // The longest message of the line, in full.
+        d.Click(kDataFlash);
+        EXPECT_TRUE(d.Text(kMessage).startsWith("You have selected data flash file"));
+        SaveScreenshot(d, "vx31_message");
+        d.Click(kDataFlash);
+        EXPECT_TRUE(d.Text(kMessage).isEmpty());
         d.Type(kFormPath, WorkPath("order.frm"));
         d.Click(IDOK);
         EXPECT_TRUE(d.IsOpen());
