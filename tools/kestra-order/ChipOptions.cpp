@@ -2,6 +2,8 @@
 
 #include "ChipDefaults.h"
 #include "ChipItemRegistry.h"
+#include "Dialog.h"
+#include "DialogDriver.h"
 #include "DialogTemplate.h"
 #include "FormInfo.h"
 #include "I_Kestra.h"
@@ -12,8 +14,10 @@
 #include "TemplateFamilyDlg.h"
 #include "VarCombo.h"
 #include "VarControl.h"
+#include "headless/ScriptedUi.h"
 
 #include <QFile>
+#include <QMap>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -186,6 +190,253 @@ QList<ChipMemory> MemoriesOf(I_ItemProperty* pItem)
     };
 }
 
+
+// ---- Families without a binding table: read through their dialog --------
+//
+// The dialog runs on the headless backend and a scripted user tries every
+// option control: the bits a control changes are the bits it sets, and the
+// profile key whose saved value follows the control is its key (the dialog
+// saves its profile when OK gets past the customer fields).
+
+int WordCountOf(I_Kestra& kestra)
+{
+    quint32 words[16];
+    for (int n = 1; n <= 2; ++n)
+        if (kestra.GetConfigs(words, n))
+            return n;
+    return 0;
+}
+
+QList<quint32> KestraWords(I_Kestra& kestra, int nCount)
+{
+    quint32 words[16];
+    QList<quint32> list;
+    if (nCount > 0 && kestra.GetConfigs(words, nCount))
+        for (int i = 0; i < nCount; ++i)
+            list.append(words[i]);
+    return list;
+}
+
+// The option controls of a template: check boxes, lists and the first
+// button of each radio group; the part list is the chip itself.
+QList<const ControlTemplate*> OptionControls(const DialogTemplate& tmpl)
+{
+    QList<const ControlTemplate*> controls;
+    int nLastGroup = -1;
+    for (const ControlTemplate& control : tmpl.controls) {
+        if (control.nID == IDC_PART_LIST)
+            continue;
+        if (control.kind == ControlKind::RadioButton) {
+            const std::vector<int> group = tmpl.RadioGroupOf(control.nID);
+            if (!group.empty() && group.front() != nLastGroup) {
+                nLastGroup = group.front();
+                controls.append(tmpl.Find(group.front()));
+            }
+        } else if (control.kind == ControlKind::CheckBox || control.kind == ControlKind::ComboList) {
+            controls.append(&control);
+        }
+    }
+    return controls;
+}
+
+QString ControlValue(DialogDriver& d, const ChipOption& option)
+{
+    switch (option.nKind) {
+    case I_VarControl::VarTypeCheck:
+        return d.IsChecked(option.nControlId) ? QStringLiteral("1") : QStringLiteral("0");
+    case I_VarControl::VarTypeCombo:
+        return d.SelectedItem(option.nControlId);
+    case I_VarControl::VarTypeRadio: {
+        const std::vector<int> group = d.Dlg().GetTemplate()->RadioGroup(option.nControlId);
+        for (size_t i = 0; i < group.size(); ++i)
+            if (d.IsChecked(group[i]))
+                return QString::number(i);
+        return QString();
+    }
+    default:
+        return d.Text(option.nControlId);
+    }
+}
+
+void SetControlValue(DialogDriver& d, const ChipOption& option, const QString& strValue)
+{
+    if (ControlValue(d, option) == strValue)
+        return;
+    switch (option.nKind) {
+    case I_VarControl::VarTypeCheck:
+        d.Click(option.nControlId);
+        break;
+    case I_VarControl::VarTypeCombo:
+        d.Select(option.nControlId, strValue);
+        break;
+    case I_VarControl::VarTypeRadio: {
+        const std::vector<int> group = d.Dlg().GetTemplate()->RadioGroup(option.nControlId);
+        if (strValue.toUInt() < group.size())
+            d.Click(group[strValue.toUInt()]);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+ChipOption OptionOfControl(DialogDriver& d, const DialogTemplate& tmpl, const ControlTemplate& control)
+{
+    ChipOption option;
+    option.nControlId = control.nID;
+    if (control.kind == ControlKind::CheckBox) {
+        option.nKind = I_VarControl::VarTypeCheck;
+        option.strCaption = Plain(control.strCaption);
+        option.values = {QStringLiteral("0"), QStringLiteral("1")};
+        option.valueTexts = {QStringLiteral("unchecked"), QStringLiteral("checked")};
+    } else if (control.kind == ControlKind::ComboList) {
+        option.nKind = I_VarControl::VarTypeCombo;
+        option.strCaption = Plain(CaptionOf(tmpl, control.nID, true));
+        option.values = option.valueTexts = d.Items(control.nID);
+    } else {
+        option.nKind = I_VarControl::VarTypeRadio;
+        option.strCaption = Plain(CaptionOf(tmpl, control.nID, true));
+        const std::vector<int> group = tmpl.RadioGroup(control.nID);
+        for (size_t i = 0; i < group.size(); ++i) {
+            option.values.append(QString::number(i));
+            option.valueTexts.append(Plain(CaptionOf(tmpl, group[i])));
+        }
+    }
+    option.strDefault = ControlValue(d, option);
+    return option;
+}
+
+QMap<QString, QString> ProfileValues(const QString& strProfile)
+{
+    QMap<QString, QString> values;
+    QFile file(strProfile);
+    if (!file.open(QIODevice::ReadOnly))
+        return values;
+    C_IniDocument doc;
+    doc.Parse(file.readAll());
+    for (const QString& strKey : doc.KeyNames(kSection))
+        values.insert(strKey, ProfileGetString(kSection, strKey, QString(), strProfile));
+    return values;
+}
+
+void TypeOver(DialogDriver& d, int nID, const QString& strText)
+{
+    d.SelectText(nID, 0, int(d.Text(nID).size()));
+    if (!d.Text(nID).isEmpty())
+        d.Backspace(nID);
+    d.Type(nID, strText);
+}
+
+// Runs the dialog of pKestra with the script; the dialog is cancelled after it.
+void RunScripted(I_Kestra& kestra, const std::function<void(DialogDriver&)>& script)
+{
+    ScriptedUi ui;
+    ui.OnDialog(dynamic_cast<Dialog&>(kestra).GetTemplateId(), [&](DialogDriver& d) {
+        script(d);
+        if (d.IsOpen())
+            d.PressEsc();
+    });
+    kestra.Run(true);
+}
+
+bool DescribeByDialog(I_Kestra& kestra, const QString& strProfile, ChipDescription* pChip)
+{
+    pChip->nWordCount = WordCountOf(kestra);
+    if (pChip->nWordCount == 0)
+        return false;
+    RunScripted(kestra, [&](DialogDriver& d) {
+        const DialogTemplate& tmpl = *d.Dlg().GetTemplate();
+        const QList<QPair<int, QString>> texts = {{IDC_CUSTOMER_NAME, d.Text(IDC_CUSTOMER_NAME)},
+                                                  {IDC_CUSTOMER_CODE, d.Text(IDC_CUSTOMER_CODE)},
+                                                  {IDC_FORM_FILE_PATH, d.Text(IDC_FORM_FILE_PATH)}};
+        // OK then stops at the empty form file location, after the save.
+        TypeOver(d, IDC_CUSTOMER_NAME, QStringLiteral("\x01name"));
+        TypeOver(d, IDC_CUSTOMER_CODE, QStringLiteral("\x01code"));
+        TypeOver(d, IDC_FORM_FILE_PATH, QString());
+        auto save = [&] {
+            QFile::remove(strProfile);
+            d.Click(IDOK);
+            return ProfileValues(strProfile);
+        };
+        const QMap<QString, QString> base = save();
+        QStringList mapped;
+        for (const ControlTemplate* pControl : OptionControls(tmpl)) {
+            ChipOption option = OptionOfControl(d, tmpl, *pControl);
+            if (d.IsEnabled(option.nControlId)) {
+                const QList<quint32> first = KestraWords(kestra, pChip->nWordCount);
+                QList<quint32> diff(pChip->nWordCount, 0);
+                for (const QString& strValue : option.values) {
+                    if (strValue == option.strDefault)
+                        continue;
+                    SetControlValue(d, option, strValue);
+                    const QList<quint32> words = KestraWords(kestra, pChip->nWordCount);
+                    for (int w = 0; w < words.size() && w < diff.size(); ++w)
+                        diff[w] |= words.at(w) ^ first.at(w);
+                    const QMap<QString, QString> saved = save();
+                    for (auto it = saved.cbegin(); option.strKey.isEmpty() && it != saved.cend(); ++it)
+                        if (base.value(it.key()) != it.value() && !mapped.contains(it.key()))
+                            option.strKey = it.key();
+                }
+                SetControlValue(d, option, option.strDefault);
+                for (int w = 0; w < diff.size(); ++w)
+                    if (diff.at(w) != 0 && option.nWord < 0) {
+                        option.nWord = w;
+                        option.dwMask = diff.at(w);
+                    }
+            } else {
+                option.strCaption += QStringLiteral(" (disabled for this part)");
+            }
+            if (!option.strKey.isEmpty())
+                mapped.append(option.strKey);
+            pChip->options.append(option);
+        }
+        // A list the part does not offer still keeps its key: the one whose
+        // saved text is one of its items.
+        for (ChipOption& option : pChip->options)
+            for (auto it = base.cbegin(); option.strKey.isEmpty() && option.nKind == I_VarControl::VarTypeCombo
+                                          && it != base.cend(); ++it)
+                if (!mapped.contains(it.key()) && option.values.contains(it.value())) {
+                    option.strKey = it.key();
+                    mapped.append(it.key());
+                }
+        // What is left are the texts: the three edits typed above, and keys
+        // of options this part does not offer (their controls are disabled).
+        for (auto it = base.cbegin(); it != base.cend(); ++it) {
+            if (mapped.contains(it.key()))
+                continue;
+            ChipOption option;
+            option.nKind = I_VarControl::VarTypeString;
+            option.strKey = it.key();
+            const int nEdit = it.value() == QLatin1String("\x01name")   ? IDC_CUSTOMER_NAME
+                              : it.value() == QLatin1String("\x01code") ? IDC_CUSTOMER_CODE
+                              : it.value().isEmpty()                    ? IDC_FORM_FILE_PATH
+                                                                        : 0;
+            for (const auto& [nID, strText] : texts)
+                if (nID == nEdit) {
+                    option.nControlId = nID;
+                    option.strDefault = strText;
+                    option.strCaption = Plain(CaptionOf(tmpl, nID, true));
+                }
+            if (nEdit == 0) {
+                option.strDefault = it.value();
+                option.strCaption = QStringLiteral("(not offered on this part)");
+            }
+            pChip->options.append(option);
+        }
+    });
+    return true;
+}
+
+bool DecodeByDialog(I_Kestra& kestra, const ChipDescription& chip, QList<DecodedOption>* pDecoded)
+{
+    pDecoded->clear();
+    RunScripted(kestra, [&](DialogDriver& d) {
+        for (const ChipOption& option : chip.options)
+            if (option.nWord >= 0)
+                pDecoded->append({option, ControlValue(d, option)});
+    });
+    return true;
+}
 } // namespace
 
 QString ChipOption::TextOf(const QString& strValue) const
@@ -215,6 +466,10 @@ bool DescribeChip(const QString& strChip, ChipDescription* pDescription, QString
     const QString strProfile = dir.filePath(QStringLiteral("options.ini"));
     KestraPtr pKestra(KestraFactory::CreateKestra(strChip, strProfile));
     C_TemplateFamilyDlg* pDlg = TemplateDialog(pKestra.get());
+    if (pKestra && pDlg == nullptr && dir.isValid() && DescribeByDialog(*pKestra, strProfile, &chip)) {
+        *pDescription = chip;
+        return true;
+    }
     if (!dir.isValid() || pDlg == nullptr) {
         *pError = QStringLiteral("chip %1 (family %2) has no option table to read").arg(strChip, chip.strFamily);
         return false;
@@ -224,6 +479,19 @@ bool DescribeChip(const QString& strChip, ChipDescription* pDescription, QString
     for (const std::unique_ptr<I_VarControl>& pVar : pDlg->VarControls())
         chip.options.append(DescribeBinding(*pDlg, *pVar, strProfile));
     *pDescription = chip;
+    return true;
+}
+
+// Per word, the bits that lie outside every option.
+static bool CoveredBits(const ChipDescription& chip, QList<quint32>* pOutsideBits)
+{
+    QList<quint32> covered(chip.nWordCount, 0);
+    for (const ChipOption& option : chip.options)
+        if (option.nWord >= 0 && option.nWord < chip.nWordCount)
+            covered[option.nWord] |= option.dwMask;
+    pOutsideBits->clear();
+    for (quint32 dwCovered : covered)
+        pOutsideBits->append(~dwCovered);
     return true;
 }
 
@@ -244,6 +512,10 @@ bool DecodeWords(const ChipDescription& chip, const QList<quint32>& words, QList
         info.dwMap[i] = chip.defaultMap.at(i);
     KestraPtr pKestra(KestraFactory::CreateKestra(&info));
     C_TemplateFamilyDlg* pDlg = TemplateDialog(pKestra.get());
+    if (pKestra && pDlg == nullptr && pKestra->GetErrorText().isEmpty()) {
+        DecodeByDialog(*pKestra, chip, pDecoded);
+        return CoveredBits(chip, pOutsideBits);
+    }
     if (pDlg == nullptr || !pKestra->GetErrorText().isEmpty()) {
         *pError = pKestra ? pKestra->GetErrorText() : QStringLiteral("unknown chip %1").arg(chip.strChip);
         if (pError->isEmpty())
@@ -256,19 +528,11 @@ bool DecodeWords(const ChipDescription& chip, const QList<quint32>& words, QList
         *pError = QStringLiteral("the dialog of %1 binds its options differently in each mode").arg(chip.strChip);
         return false;
     }
-    QList<quint32> covered(chip.nWordCount, 0);
     pDecoded->clear();
-    for (int i = 0; i < chip.options.size(); ++i) {
-        const ChipOption& option = chip.options.at(i);
-        if (option.nWord < 0)
-            continue;
-        covered[option.nWord] |= option.dwMask;
-        pDecoded->append({option, MemberValue(*vars[size_t(i)])});
-    }
-    pOutsideBits->clear();
-    for (int w = 0; w < chip.nWordCount; ++w)
-        pOutsideBits->append(~covered.at(w));
-    return true;
+    for (int i = 0; i < chip.options.size(); ++i)
+        if (chip.options.at(i).nWord >= 0)
+            pDecoded->append({chip.options.at(i), MemberValue(*vars[size_t(i)])});
+    return CoveredBits(chip, pOutsideBits);
 }
 
 bool CheckOptionsFile(const ChipDescription& chip, const QString& strFile, QString* pError)
