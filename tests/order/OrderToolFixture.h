@@ -223,8 +223,9 @@ protected:
         m_transcript = ui.Transcript();
         if (!m_strRefusal.isEmpty())
             m_transcript.append(m_strRefusal);
-        if (nResult == 0)
+        if (nResult == 0) {
             EXPECT_TRUE(WriteReadme(info.strFormFilePath, nullptr, &error)) << error.toStdString();
+        }
         return nResult;
     }
 

@@ -127,9 +127,11 @@ TEST_P(FamilyOrderTest, ToolWritesWhatTheWindowWrites)
     ASSERT_EQ(WindowOrder(chip, images, options, table, Work("window/order.frm")), 0) << m_transcript.join('\n').toStdString();
 
     // Byte for byte: the form and the read-me, the archive as bytes and as contents.
-    for (const char* name : {"order.frm", "order_Readme.txt", "order.7z"})
-        if (order.bSameArchiveBytes || QString(name) != "order.7z")
+    for (const char* name : {"order.frm", "order_Readme.txt", "order.7z"}) {
+        if (order.bSameArchiveBytes || QString(name) != "order.7z") {
             EXPECT_EQ(Read(Work(QStringLiteral("tool/") + name)), Read(Work(QStringLiteral("window/") + name))) << name;
+        }
+    }
     EXPECT_EQ(Entries(Work("tool")), (QStringList{"order.7z", "order.frm", "order_Readme.txt"}));
     const QMap<QString, QByteArray> members = Extract(Work("tool/order.7z"));
     EXPECT_TRUE(members == Extract(Work("window/order.7z")));
@@ -172,10 +174,11 @@ TEST_P(FamilyOrderTest, ToolWritesWhatTheWindowWrites)
         for (const QJsonValue& option : decoded["options"].toArray())
             if (option["key"].toString() == key)
                 found = option["value"].toString();
-        if (key == kBaseKey)
+        if (key == kBaseKey) {
             EXPECT_EQ(found.toUInt(nullptr, 16), value.toUInt(nullptr, 16));
-        else
+        } else {
             EXPECT_EQ(found, value);
+        }
     }
     EXPECT_EQ(summary["options"].toArray(), decoded["options"].toArray());
 }
@@ -187,13 +190,12 @@ namespace {
 struct Refusal
 {
     const char* pszName;
-    QStringList extraArgs;        // %W is the work folder
+    QStringList extraArgs;        // %W is the work folder, %O the order's folder
     const char* pszOptions;       // options file text; null: none
+    bool bOldArchive;             // the order's folder holds an older archive
     QString expectedMessage;      // %W is the work folder
     int nExit;
 };
-
-void PrintTo(const Refusal& refusal, std::ostream* os) { *os << refusal.pszName; }
 
 } // namespace
 
@@ -201,35 +203,43 @@ class OrderRefusalTest : public OrderToolTest
 {
 };
 
-TEST_F(OrderRefusalTest, EveryCheckRefusesWithItsMessageAndWritesNothing)
+TEST_F(OrderRefusalTest, EveryRefusalAndFailureShowsItsMessageAndWritesNothing)
 {
     // VX43E64A: APROM 64 KB, alignment 512; an APROM image of 0x1234 bytes.
     const QList<Refusal> refusals = {
-        {"no APROM and no LDROM", {"--dataflash", "%W/data.bin"}, nullptr,
+        {"no APROM and no LDROM", {"--dataflash", "%W/data.bin"}, nullptr, false,
          "You have to select at least one choice(APROM or LDROM)", 1},
-        {"missing image", {"--aprom", "%W/none.bin"}, nullptr, "Cannot find APROM file %W/none.bin", 1},
-        {"image too large", {"--aprom", "%W/big.bin"}, nullptr, "APROM Error: ", 1},
+        {"missing image", {"--aprom", "%W/none.bin"}, nullptr, false, "Cannot find APROM file %W/none.bin", 1},
+        {"image too large", {"--aprom", "%W/big.bin"}, nullptr, false, "APROM Error: ", 1},
         {"data flash file without data flash", {"--aprom", "%W/app.bin", "--dataflash", "%W/data.bin"}, nullptr,
-         "You have selected data flash file but didn't enable data flash function.", 1},
+         false, "You have selected data flash file but didn't enable data flash function.", 1},
         {"data flash past the APROM", {"--aprom", "%W/app.bin", "--dataflash", "%W/data.bin"},
-         "[GenformWizard]\nDataFlash=1\nDataFlashBaseAddr=0000FE00\n",
+         "[GenformWizard]\nDataFlash=1\nDataFlashBaseAddr=0000FE00\n", false,
          "The size of data flash file is too large to merged to APROM using base address: 0xFE00.", 1},
         {"data flash over the APROM image", {"--aprom", "%W/app.bin", "--dataflash", "%W/data.bin"},
-         "[GenformWizard]\nDataFlash=1\nDataFlashBaseAddr=00001000\n",
+         "[GenformWizard]\nDataFlash=1\nDataFlashBaseAddr=00001000\n", false,
          "The Data Flash content will be overlay with APROM content using base address: 0x1000.", 1},
-        {"existing archive", {"--aprom", "%W/app.bin"}, nullptr, "Processing Canceled!", 1},
-        {"empty customer code", {"--aprom", "%W/app.bin", "--code", ""}, nullptr, "Customer code cannot be empty.", 1},
-        {"image kind the chip lacks", {"--aprom", "%W/app.bin", "--spiflash", "%W/data.bin"}, nullptr,
+        {"existing archive", {"--aprom", "%W/app.bin"}, nullptr, true, "Processing Canceled!", 1},
+        {"empty customer code", {"--aprom", "%W/app.bin", "--code", ""}, nullptr, false,
+         "Customer code cannot be empty.", 1},
+        {"image kind the chip lacks", {"--aprom", "%W/app.bin", "--spiflash", "%W/data.bin"}, nullptr, false,
          "VX43E64A has no SPI Flash", 2},
+        // A folder that cannot be made (its parent is a file): a failure while
+        // writing, and the order's files are still not there.
+        {"form folder that cannot be made", {"--aprom", "%W/app.bin", "--form", "%W/app.bin/order.frm"}, nullptr,
+         false, "Fail to create folder %W/app.bin. Abort!", 3},
     };
     MakeImage("app.bin", 0x1234, 1);
     MakeImage("data.bin", 0x800, 2);
     MakeImage("big.bin", 0x10001, 3);
-    ASSERT_TRUE(QDir().mkpath(Work("out")));
-    ASSERT_TRUE(WriteTestFile(Work("out/order.7z"), "an older order"));
     for (const Refusal& refusal : refusals) {
         SCOPED_TRACE(refusal.pszName);
-        QStringList args = {"make", "--chip", "VX43E64A", "--form", Work("out/order.frm"), "--customer", "Acme",
+        const QString folder = Work(QString(refusal.pszName).replace(' ', '_'));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        if (refusal.bOldArchive) {
+            ASSERT_TRUE(WriteTestFile(folder + "/order.7z", "an older order"));
+        }
+        QStringList args = {"make", "--chip", "VX43E64A", "--form", folder + "/order.frm", "--customer", "Acme",
                             "--code", "7"};
         for (const QString& arg : refusal.extraArgs)
             args << QString(arg).replace("%W", m_work.path());
@@ -237,26 +247,24 @@ TEST_F(OrderRefusalTest, EveryCheckRefusesWithItsMessageAndWritesNothing)
             ASSERT_TRUE(WriteTestFile(Work("options.ini"), refusal.pszOptions));
             args << "--options" << Work("options.ini");
         }
-        if (QString(refusal.pszName) != "existing archive")
-            ASSERT_TRUE(QFile::rename(Work("out/order.7z"), Work("kept.7z")));
         const ToolRun run = Tool(args);
-        if (QString(refusal.pszName) != "existing archive")
-            ASSERT_TRUE(QFile::rename(Work("kept.7z"), Work("out/order.7z")));
         EXPECT_EQ(run.nExit, refusal.nExit) << run.err.toStdString();
         EXPECT_TRUE(QString::fromUtf8(run.err).contains(QString(refusal.expectedMessage).replace("%W", m_work.path())))
             << run.err.toStdString();
-        EXPECT_EQ(Entries(Work("out")), QStringList{"order.7z"});
-        EXPECT_EQ(Read(Work("out/order.7z")), QByteArray("an older order"));
+        EXPECT_EQ(Entries(folder), refusal.bOldArchive ? QStringList{"order.7z"} : QStringList{});
+        EXPECT_EQ(Read(folder + "/order.7z"), refusal.bOldArchive ? QByteArray("an older order") : QByteArray());
         EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
     }
     EXPECT_EQ(Entries(m_temp.path()), QStringList{});
 
     // With --overwrite the old archive gives way to the new order.
-    const ToolRun run = Tool({"make", "--chip", "VX43E64A", "--form", Work("out/order.frm"), "--customer", "Acme",
+    const QString folder = Work("existing_archive");
+    const ToolRun run = Tool({"make", "--chip", "VX43E64A", "--form", folder + "/order.frm", "--customer", "Acme",
                               "--code", "7", "--aprom", Work("app.bin"), "--overwrite"});
     EXPECT_EQ(run.nExit, 0) << run.err.toStdString();
-    EXPECT_EQ(Entries(Work("out")), (QStringList{"order.7z", "order.frm", "order_Readme.txt"}));
-    EXPECT_EQ(Extract(Work("out/order.7z")).value("app.bin"), Pattern(0x1234, 1));
+    EXPECT_EQ(Entries(folder), (QStringList{"order.7z", "order.frm", "order_Readme.txt"}));
+    EXPECT_EQ(Extract(folder + "/order.7z").keys(), QStringList{"app.bin"});
+    EXPECT_EQ(Extract(folder + "/order.7z").value("app.bin"), Pattern(0x1234, 1));
 }
 
 TEST_F(OrderRefusalTest, MalformedCallsAreUsageErrors)
@@ -277,6 +285,8 @@ TEST_F(OrderRefusalTest, MalformedCallsAreUsageErrors)
         {"no command", {}, "no command given"},
         {"unknown command", {"order"}, "unknown command order"},
         {"unknown chip", QStringList(make) << "--chip" << "VX99", "unknown chip VX99"},
+        {"chip made for another customer", QStringList(make) << "--chip" << "VX48H512",
+         "chip VX48H512 is not offered in this delivery"},
         {"chip not named", make, "make needs --chip"},
         {"missing value", {"make", "--chip"}, "Missing value after '--chip'"},
         {"unknown key", QStringList(make) << "--chip" << "VX31B32F" << "--options" << Work("key.ini"),

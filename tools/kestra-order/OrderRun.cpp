@@ -29,6 +29,7 @@ namespace {
 const char* const kRefusals[] = {
     "Customer name cannot be empty", "Customer code cannot be empty", "Please choose the form file location.",
     "Form file location should be specified!", "Abort", "Processing Canceled!", "Process canceled.",
+    "The form file ",  // a form named like its own archive
 };
 
 bool IsRefusal(const QString& strMessage)
@@ -181,7 +182,8 @@ void FillMainDialog(ScriptedUi& ui, DialogDriver& d, const OrderRequest& request
         if (main.Chips().Entries()[i].strName == strListed)
             nPosition = int(i);
     if (strListed.isEmpty() || nPosition < 0) {
-        state.notes.append(QStringLiteral("unknown chip %1").arg(request.strChip));
+        // The chip menu offers only the chips made for this customer.
+        state.notes.append(QStringLiteral("chip %1 is not offered in this delivery").arg(request.strChip));
         state.bUsageError = true;
         d.Click(IDCANCEL);
         return;
