@@ -255,21 +255,16 @@ OrderResult MakeOrder(const OrderRequest& request)
         return result;
     }
     result.strFamily = QString::fromLatin1(pszFamily);
+    // A family without its dialog yet ends in the wizard's "Fail to create
+    // Kestra.", as in the window.
     const int nDialogId = FamilyDialogId(request.strChip);
-    if (nDialogId == 0) {
-        result.messages.append(QStringLiteral("the %1 family has no dialog yet").arg(result.strFamily));
-        result.nExit = OrderWriteFailed;
-        return result;
-    }
 
     QList<quint32> words;
     if (!request.strOptionsFile.isEmpty()) {
         ChipDescription chip;
         QString strError;
-        const int nWordCount = DescribeChip(request.strChip, &chip, &strError) ? chip.nWordCount : 1;
-        if ((chip.options.isEmpty() || CheckOptionsFile(chip, request.strOptionsFile, &strError))
-            && WordsFromOptionsFile(request.strChip, request.strOptionsFile, nWordCount, &words, &strError)) {
-        } else {
+        if (!DescribeChip(request.strChip, &chip, &strError) || !CheckOptionsFile(chip, request.strOptionsFile, &strError)
+            || !WordsFromOptionsFile(request.strChip, request.strOptionsFile, chip.nWordCount, &words, &strError)) {
             result.messages.append(strError);
             result.nExit = OrderUsageError;
             return result;
@@ -293,7 +288,8 @@ OrderResult MakeOrder(const OrderRequest& request)
         if (!strImage.isEmpty())
             strImage = QFileInfo(strImage).absoluteFilePath();
 
-    ui.OnDialog(nDialogId, [&](DialogDriver& f) { FillFamilyDialog(ui, f, absolute, state); });
+    if (nDialogId != 0)
+        ui.OnDialog(nDialogId, [&](DialogDriver& f) { FillFamilyDialog(ui, f, absolute, state); });
     ui.OnDialog(IDD_KESTRADESK_DIALOG, [&](DialogDriver& d) { FillMainDialog(ui, d, absolute, state); });
     OrderWizards wizards(words, &state.nWizardResult);
     CKestraDeskDlg main(wizards);
