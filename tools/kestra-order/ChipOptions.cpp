@@ -11,6 +11,7 @@
 #include "IniProfile.h"
 #include "ItemProperty.h"
 #include "KestraFactory.h"
+#include "ScriptedHands.h"
 #include "TemplateFamilyDlg.h"
 #include "VarCombo.h"
 #include "VarControl.h"
@@ -25,16 +26,6 @@
 namespace {
 
 const QString kSection = QStringLiteral("GenformWizard");
-
-struct KestraReleaser
-{
-    void operator()(I_Kestra* p) const
-    {
-        if (p)
-            p->Release();
-    }
-};
-using KestraPtr = std::unique_ptr<I_Kestra, KestraReleaser>;
 
 QList<quint32> HexList(I_ItemProperty* pItem, const char* pszKey)
 {
@@ -317,14 +308,6 @@ QMap<QString, QString> ProfileValues(const QString& strProfile)
     for (const QString& strKey : doc.KeyNames(kSection))
         values.insert(strKey, ProfileGetString(kSection, strKey, QString(), strProfile));
     return values;
-}
-
-void TypeOver(DialogDriver& d, int nID, const QString& strText)
-{
-    d.SelectText(nID, 0, int(d.Text(nID).size()));
-    if (!d.Text(nID).isEmpty())
-        d.Backspace(nID);
-    d.Type(nID, strText);
 }
 
 // Runs the dialog of pKestra with the script; the dialog is cancelled after it.

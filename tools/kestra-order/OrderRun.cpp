@@ -11,6 +11,7 @@
 #include "KestraDlgBase.h"
 #include "KestraFactory.h"
 #include "ReadmeFile.h"
+#include "ScriptedHands.h"
 #include "TemplateFamilyDlg.h"
 #include "ConfigurationDlgVX36F072.h"
 #include "WizardHandle.h"
@@ -92,19 +93,10 @@ private:
     int* m_pResult;
 };
 
-struct KestraReleaser
-{
-    void operator()(I_Kestra* p) const
-    {
-        if (p)
-            p->Release();
-    }
-};
-
 // The template id of the chip's family dialog; 0 when it has none.
 int FamilyDialogId(const QString& strChip)
 {
-    std::unique_ptr<I_Kestra, KestraReleaser> pKestra(KestraFactory::CreateKestra(strChip, QString()));
+    KestraPtr pKestra(KestraFactory::CreateKestra(strChip, QString()));
     const auto* pDlg = dynamic_cast<const Dialog*>(pKestra.get());
     return pDlg ? pDlg->GetTemplateId() : 0;
 }
@@ -130,14 +122,6 @@ QString MessageText(const QString& strLine)
     return strLine.mid(nStart + 3, nEnd - nStart - 3);
 }
 
-void Replace(DialogDriver& d, int nID, const QString& strText)
-{
-    d.SelectText(nID, 0, int(d.Text(nID).size()));
-    if (!d.Text(nID).isEmpty())
-        d.Backspace(nID);
-    d.Type(nID, strText);
-}
-
 struct RunState
 {
     bool bUsageError = false;
@@ -152,8 +136,8 @@ struct RunState
 void FillFamilyDialog(ScriptedUi& ui, DialogDriver& f, const OrderRequest& request, RunState& state)
 {
     state.bFamilyRan = true;
-    Replace(f, IDC_CUSTOMER_NAME, request.strCustomer);
-    Replace(f, IDC_CUSTOMER_CODE, request.strCode);
+    TypeOver(f, IDC_CUSTOMER_NAME, request.strCustomer);
+    TypeOver(f, IDC_CUSTOMER_CODE, request.strCode);
     if (f.Text(IDC_CUSTOMER_NAME) != request.strCustomer) {
         // A customer delivery keeps the name of its customer file.
         state.notes.append(QStringLiteral("The customer name of this delivery is \"%1\"; it cannot be changed.")

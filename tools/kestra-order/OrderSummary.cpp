@@ -46,6 +46,18 @@ QJsonObject OptionJson(const ChipOption& option)
     return json;
 }
 
+QJsonArray DecodedJson(const QList<DecodedOption>& decoded)
+{
+    QJsonArray options;
+    for (const DecodedOption& option : decoded) {
+        QJsonObject entry = OptionJson(option.option);
+        entry[QStringLiteral("value")] = option.strValue;
+        entry[QStringLiteral("text")] = option.option.TextOf(option.strValue);
+        options.append(entry);
+    }
+    return options;
+}
+
 // The entry names of an archive in stored order, from the archiver's
 // technical listing.
 QStringList ArchiveNames(const QByteArray& listing)
@@ -134,15 +146,9 @@ QJsonObject OrderJson(const OrderRequest& request, const OrderResult& result, co
         QList<DecodedOption> decoded;
         QList<quint32> outside;
         QString strError;
-        QJsonArray options;
-        if (!result.words.isEmpty() && DecodeWords(*pChip, result.words, &decoded, &outside, &strError))
-            for (const DecodedOption& option : decoded) {
-                QJsonObject entry = OptionJson(option.option);
-                entry[QStringLiteral("value")] = option.strValue;
-                entry[QStringLiteral("text")] = option.option.TextOf(option.strValue);
-                options.append(entry);
-            }
-        json[QStringLiteral("options")] = options;
+        if (result.words.isEmpty() || !DecodeWords(*pChip, result.words, &decoded, &outside, &strError))
+            decoded.clear();
+        json[QStringLiteral("options")] = DecodedJson(decoded);
     }
 
     QJsonArray files;
@@ -204,14 +210,7 @@ QJsonObject DecodeJson(const ChipDescription& chip, const QList<quint32>& words,
     json[QStringLiteral("chip")] = chip.strChip;
     json[QStringLiteral("family")] = chip.strFamily;
     json[QStringLiteral("configWords")] = WordsJson(words);
-    QJsonArray options;
-    for (const DecodedOption& option : decoded) {
-        QJsonObject entry = OptionJson(option.option);
-        entry[QStringLiteral("value")] = option.strValue;
-        entry[QStringLiteral("text")] = option.option.TextOf(option.strValue);
-        options.append(entry);
-    }
-    json[QStringLiteral("options")] = options;
+    json[QStringLiteral("options")] = DecodedJson(decoded);
     QJsonArray outsideBits;
     for (int i = 0; i < outside.size(); ++i)
         outsideBits.append(QJsonObject{{QStringLiteral("word"), QStringLiteral("Config%1").arg(i)},
