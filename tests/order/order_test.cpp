@@ -331,3 +331,52 @@ TEST_F(OrderToolTest, SameOrderASecondApartGivesTheSameBytes)
         EXPECT_EQ(first, Read(Work(QStringLiteral("second/") + name))) << name;
     }
 }
+
+TEST_F(OrderToolTest, CustomerDeliveryKeepsItsCustomerName)
+{
+    // A delivery made for one customer: the tool and its run-time files in
+    // a folder of their own, with that customer's name file, and a Kestra.ini
+    // that locks the customer name.
+    QTemporaryDir delivery;
+    ASSERT_TRUE(delivery.isValid());
+    for (const char* name : {"kestra-order", "libKestraUi.so", "libZyCodeGen.so", "ChipProperty.cfg", "FormTempl.info"})
+        ASSERT_TRUE(QFile::copy(QStringLiteral(KESTRA_BIN_DIR "/") + name, delivery.filePath(name))) << name;
+    ASSERT_TRUE(WriteTestFile(delivery.filePath("Kestra.ini"),
+                              "[Kestra]\nAppConfig=AureloKestra\nVersion=1.0.0\nCustomerEditable=0\n"));
+    QProcess custver;
+    custver.start(QStringLiteral(KESTRA_BIN_DIR "/kestra-custver"), {"write", "Lumetra GmbH", delivery.filePath("spcust.ver")});
+    ASSERT_TRUE(custver.waitForFinished(30000) && custver.exitCode() == 0) << custver.readAll().toStdString();
+    MakeImage("app.bin", 0x1234, 1);
+    ASSERT_TRUE(QDir().mkpath(Work("out")));
+
+    const QString tool = delivery.filePath("kestra-order");
+    const struct
+    {
+        const char* pszName;
+        const char* pszChip;
+        const char* pszCustomer;
+        int nExit;
+        const char* pszMessage;  // on standard error
+    } cases[] = {
+        {"another customer's name", "VX31B32F", "Acme Ltd", 1,
+         "The customer name of this delivery is \"Lumetra GmbH\"; it cannot be changed."},
+        {"the delivery's own name", "VX31B32F", "Lumetra GmbH", 0, "was saved."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        QFile::remove(Work("out/order.7z"));
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("HOME", m_home.path());
+        env.insert("TMPDIR", m_temp.path());
+        p.setProcessEnvironment(env);
+        p.start(tool, {"make", "--chip", c.pszChip, "--form", Work("out/order.frm"), "--aprom", Work("app.bin"),
+                       "--customer", c.pszCustomer, "--code", "7", "--overwrite"});
+        ASSERT_TRUE(p.waitForFinished(120000));
+        const QByteArray err = p.readAllStandardError();
+        EXPECT_EQ(p.exitCode(), c.nExit) << err.toStdString();
+        EXPECT_TRUE(err.contains(c.pszMessage)) << err.toStdString();
+        EXPECT_EQ(QFile::exists(Work("out/order.frm")), c.nExit == 0);
+    }
+    EXPECT_TRUE(Read(Work("out/order.frm")).contains("Lumetra GmbH"));
+}
