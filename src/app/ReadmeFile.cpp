@@ -36,7 +36,7 @@ bool WriteReadme(const QString& strFormFilePath, QString* pReadmePath, QString* 
         *pReadmePath = strPath;
     QSaveFile file(strPath);
     const QByteArray bytes = ReadmeBytes(strFormFilePath);
-    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
+    if (file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && file.write(bytes) == bytes.size() && file.commit())
         return true;
     if (pError)
         *pError = file.errorString();

@@ -184,7 +184,7 @@ bool UiScriptFile::Finish(int nExitCode, QString* pError)
     lines.append(QStringLiteral("Exit %1").arg(nExitCode));
     QSaveFile file(m_strTranscriptPath);
     const QByteArray bytes = (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8();
-    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
+    if (file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && file.write(bytes) == bytes.size() && file.commit())
         return true;
     *pError = QStringLiteral("%1: %2").arg(m_strTranscriptPath, file.errorString());
     return false;

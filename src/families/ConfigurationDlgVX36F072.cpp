@@ -672,7 +672,7 @@ bool C_ConfigurationDlgVX36F072::ProduceOrder(const QString& strFormPath)
         return false;
     }
     QSaveFile form(strFormPath);
-    if (!form.open(QIODevice::WriteOnly) || form.write(text) != text.size())
+    if (!form.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || form.write(text) != text.size())
     {
         ShowFormFailure(QStringLiteral("Cannot write %1: %2").arg(strFormPath, form.errorString()), __LINE__);
         return false;

@@ -337,7 +337,7 @@ bool ComposeRequestFormF072(const VX36FormData& data, bool bOtp, const VX36Claus
 bool WriteWholeFile(const QString& strPath, const QByteArray& bytes, QString* pError)
 {
     QSaveFile file(strPath);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return Fail(pError, QStringLiteral("Cannot write %1: %2").arg(strPath, file.errorString()));
     if (file.write(bytes) != bytes.size()) {
         const QString reason = file.errorString();
