@@ -483,16 +483,10 @@ bool C_TemplateFamilyDlg::CheckOrderInput()
     const QString strArchive = ArchivePathOf(m_strFormFilePath);
     if (QFileInfo::exists(strArchive))
     {
-        bool bReplaced = false;
+        // The old archive stays until the pack has written the new one whole
+        // over it, so a failed pack still leaves the user's old order.
         if (Services().MessageBox(QStringLiteral("File %1 already exists. Overwrite it?").arg(strArchive), QString(),
-                                  MessageIcon::Question, MessageButtons::YesNo) == IDYES)
-        {
-            bReplaced = QFile::remove(strArchive);
-            if (!bReplaced)
-                ShowLoggedError(QStringLiteral("Fail to delete file %1.").arg(strArchive), MessageIcon::Error,
-                                __LINE__);
-        }
-        if (!bReplaced)
+                                  MessageIcon::Question, MessageButtons::YesNo) != IDYES)
             return Services().MessageBox(QStringLiteral("Processing Canceled!")), false;
     }
     return true;
@@ -535,7 +529,7 @@ bool C_TemplateFamilyDlg::ProduceOrder(const QString& strArchive)
         // cannot make an empty archive.
         if (!pack.GetStagedFiles().isEmpty() && !pack.Pack(strArchive))
         {
-            QFile::remove(strArchive);
+            // A failed pack leaves what was there before and nothing else.
             ShowLoggedError(QStringLiteral("Fail to pack the images into %1.").arg(strArchive), MessageIcon::Error,
                             __LINE__);
             return false;

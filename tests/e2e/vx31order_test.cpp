@@ -117,6 +117,31 @@ TEST_F(VX31OrderTest, ExistingArchiveKeptWhenTheUserSaysNo)
     EXPECT_TRUE(info.strFormFilePath.isEmpty());
 }
 
+// Replacing an older order: the old archive stays until the new one is
+// complete, so an archiver that fails leaves it as it was.
+TEST_F(VX31OrderTest, OlderArchiveSurvivesAFailedPackAfterYes)
+{
+    const QString runtime = CopyRuntimeFolder(true);
+    const QString archiver = runtime + "/7zr";
+    ASSERT_TRUE(WriteFile(archiver, "#!/bin/sh\necho broken archiver\nexit 2\n"));
+    ASSERT_TRUE(QFile::setPermissions(archiver, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    ASSERT_TRUE(LoadWizardLibrary(runtime));
+    FormInfo info = FullRequest();
+    ASSERT_TRUE(WriteFile(WorkPath("order.7z"), "an older order"));
+    const int nResult = RunWizard(info, IDD_VX31, [&](DialogDriver& d) {
+        d.Type(kFormPath, WorkPath("order.frm"));
+        d.Click(IDOK);
+        EXPECT_TRUE(d.IsOpen());
+        d.PressEsc();
+    }, {IDYES});
+    EXPECT_EQ(nResult, 1);
+    EXPECT_TRUE(Transcript().contains(QStringLiteral("Fail to pack the images into %1.").arg(WorkPath("order.7z"))))
+        << Transcript().toStdString();
+    EXPECT_EQ(ReadFile(WorkPath("order.7z")), QByteArray("an older order"));
+    EXPECT_EQ(Entries(m_work.path()), (QStringList{"app.bin", "boot.bin", "data.bin", "ext.bin", "order.7z"}));
+    EXPECT_EQ(Entries(TempPath()), QStringList{});
+}
+
 TEST_F(VX31OrderTest, MissingFolderIsCreatedWhenTheUserSaysYes)
 {
     FormInfo info = FullRequest();
