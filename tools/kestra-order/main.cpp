@@ -94,7 +94,12 @@ int RunOptions(const QString& strChip, bool bJson)
     for (const ChipMemory& memory : chip.memories)
         text += QStringLiteral("  %1 %2\n").arg(memory.strName.leftJustified(11), MemoryLine(memory));
     text += QStringLiteral("Default words: %1\n").arg(WordList(chip.defaultConfig));
-    text += QStringLiteral("Options (keys of section \"GenformWizard\" of an options file):\n");
+    bool bAnyKey = false;
+    for (const ChipOption& option : chip.options)
+        bAnyKey = bAnyKey || !option.strKey.isEmpty();
+    text += bAnyKey ? QStringLiteral("Options (keys of section \"GenformWizard\" of an options file):\n")
+                    : QStringLiteral("Options (the family's options file holds no keys: its dialog reads none "
+                                     "in its configuration-only run, so orders use the chip's default words):\n");
     for (const ChipOption& option : chip.options) {
         text += QStringLiteral("  %1  \"%2\" (control %3), %4\n")
                     .arg(option.strKey.isEmpty() ? QStringLiteral("(no key)") : option.strKey, option.strCaption)
@@ -141,8 +146,9 @@ int RunDecode(const QString& strChip, const QStringList& wordTexts, bool bJson)
     for (const DecodedOption& option : decoded) {
         const QString strValue = option.strValue.isEmpty() ? QStringLiteral("(no value of the list)")
                                                            : option.option.TextOf(option.strValue);
+        const QString strName = option.option.strKey.isEmpty() ? QStringLiteral("(no key)") : option.option.strKey;
         text += QStringLiteral("  %1 = %2   \"%3\", %4\n")
-                    .arg(option.option.strKey, strValue, option.option.strCaption, Bits(option.option));
+                    .arg(strName, strValue, option.option.strCaption, Bits(option.option));
     }
     for (int i = 0; i < outside.size(); ++i)
         text += QStringLiteral("  Config%1 bits outside every option: %2, set there: %3\n")
