@@ -68,9 +68,9 @@ public:
     // has pEngine (with its value tables added) render it into strFormPath and
     // appends the trailer line with the CRC-32 of the rendered text. Shows its
     // own message boxes. False (nothing shown) for a null engine; false after
-    // showing the reason when the template cannot be had or rendered; true once
-    // the form was rendered, also when the trailer could not be appended (that
-    // is shown as an error).
+    // showing the reason when the template cannot be had or rendered, or when
+    // the trailer could not be appended (the trailer-less form is removed);
+    // true once the whole form with its trailer is written.
     static bool GenerateFormFile(I_CodeGenModule* pEngine, const QString& strFormPath,
                                  const QString& strTemplateName);
 

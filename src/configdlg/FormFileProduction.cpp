@@ -144,9 +144,13 @@ bool C_ConfigurationDlgBase::GenerateFormFile(I_CodeGenModule* pEngine, const QS
                 LoadWhole(body, strFormPath);  // a failed read leaves the CRC of no data
                 if (!AppendTrailer(strFormPath, Crc32(body)))
                 {
+                    // Without its trailer the form is no order: it goes, and
+                    // the caller hears of a failure.
+                    if (!QFile::remove(strFormPath))
+                        LogError(QStringLiteral("Fail to delete file %1.").arg(strFormPath), __LINE__);
                     Services().MessageBox(QStringLiteral("Fail to write extra info to file \"%1\".").arg(strFormPath),
                                           QString(), MessageIcon::Error);
-                    return true;
+                    return false;
                 }
                 Services().MessageBox(QStringLiteral("%1 was saved.").arg(strFormPath), QString(),
                                       MessageIcon::Information);

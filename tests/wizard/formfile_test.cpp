@@ -5,6 +5,7 @@
 #include "ConfigDlgFixture.h"
 
 #include "CodeGenEngine.h"
+#include "FileSizeLimit.h"
 #include "KestraBuildConfig.h"
 
 #include <QDir>
@@ -398,16 +399,35 @@ TEST_F(FormFileTest, EmptyFormPathIsRefused)
     EXPECT_TRUE(LogText().contains("ERROR: Form file path is NULL.(ConfigurationDlgBase:"));
 }
 
-TEST_F(FormFileTest, UnwritableFormAfterRenderingKeepsItsBodyAndSaysSo)
+// A form without its trailer is not an order: the failure is shown and
+// answered as one, and no trailer-less form stays behind where it can go.
+TEST_F(FormFileTest, FormWhoseTrailerCannotBeWrittenIsAFailure)
+{
+    PackTemplates({{"FormAbc", "abc"}});
+    ASSERT_NE(Engine(), nullptr);
+    const QString form = WorkPath("full.frm");
+    bool bGenerated = true;
+    {
+        C_FileSizeLimit limit(16);  // room for the body, not for the trailer
+        ASSERT_TRUE(limit.Active());
+        bGenerated = C_ConfigurationDlgBase::GenerateFormFile(Engine(), form, "FormAbc");
+    }
+    EXPECT_FALSE(bGenerated);
+    EXPECT_FALSE(QFileInfo::exists(form));
+    EXPECT_EQ(MessageBoxes(),
+              QStringList{"MessageBox Error OK \"\": Fail to write extra info to file \"" + form + "\". -> OK"});
+}
+
+// A form locked after rendering cannot even be removed again: still a failure.
+TEST_F(FormFileTest, LockedFormAfterRenderingIsAFailure)
 {
     PackTemplates({{"FormAbc", "abc"}});
     ASSERT_NE(Engine(), nullptr);
     C_LockAfterRender locking(Engine());
     const QString form = WorkPath("locked.frm");
-    EXPECT_TRUE(C_ConfigurationDlgBase::GenerateFormFile(&locking, form, "FormAbc"));
+    EXPECT_FALSE(C_ConfigurationDlgBase::GenerateFormFile(&locking, form, "FormAbc"));
     if (!locking.Locked())
         GTEST_SKIP() << "this file system lets every write through";
-    EXPECT_EQ(ReadFile(form), QByteArray("abc"));
     EXPECT_EQ(MessageBoxes(),
               QStringList{"MessageBox Error OK \"\": Fail to write extra info to file \"" + form + "\". -> OK"});
 }
