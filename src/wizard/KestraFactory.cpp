@@ -3,6 +3,7 @@
 #include "ChipFamilies.h"
 #include "ConfigurationDlgVX31.h"
 #include "ConfigurationDlgVX43.h"
+#include "ConfigurationDlgVX48.h"
 #include "ChipItemRegistry.h"
 #include "ConfigurationDlgVX36F072.h"
 #include "FormInfo.h"
@@ -20,7 +21,7 @@ namespace
 const KestraFamily kFamilies[] = {
     KestraFamily::Of<C_ConfigurationDlgVX36F072>("VX36"),
     KestraFamily::Of<C_ConfigurationDlgVX31>("VX31"),
-    KestraFamily::Pending("VX48"),
+    KestraFamily::Of<C_ConfigurationDlgVX48>("VX48"),
     KestraFamily::Of<C_ConfigurationDlgVX43>("VX43"),
     KestraFamily::Pending("TQ600"),
 };
