@@ -155,6 +155,21 @@ bool C_FilePack::AddImage(const RomImage& image, const QString& label)
     return true;
 }
 
+bool C_FilePack::AddImageAs(const RomImage& image, const QString& name)
+{
+    if (!EnsureTempFolder())
+        return false;
+    const QString stagedPath = JoinPath(m_pTempFolder->path(), {name});
+    if (name.isEmpty() || name.contains(QLatin1Char('/')) || m_listStagedFiles.contains(stagedPath)) {
+        m_strErrorText = QStringLiteral("Invalid or repeated staged file name: %1").arg(name);
+        return false;
+    }
+    if (!Stage(image, stagedPath))
+        return false;
+    m_listStagedFiles << stagedPath;
+    return true;
+}
+
 // The image file itself is staged (cloned or linked, no bytes copied) when it
 // still holds exactly the loaded data, which the form's checksums describe;
 // otherwise the data is written out.

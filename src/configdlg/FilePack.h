@@ -28,6 +28,10 @@ public:
     // it is unique: app.bin, app(LDROM).bin, app(LDROM)(LDROM).bin. On false
     // GetErrorText says why.
     bool AddImage(const RomImage& image, const QString& label);
+    // Stages image's data under exactly name (a file name without folder), for
+    // an archive whose member names are fixed. False, with GetErrorText set,
+    // when the name is taken or the image cannot be staged.
+    bool AddImageAs(const RomImage& image, const QString& name);
 
     // Packs every staged file into a new archive that replaces archivePath
     // only after the archiver finished cleanly (PackWithArchiver); a failed

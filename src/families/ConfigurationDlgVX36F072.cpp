@@ -1,6 +1,9 @@
 #include "ConfigurationDlgVX36F072.h"
 
+#include "FilePack.h"
+
 #include "ChipItemRegistry.h"
+#include "FilePack.h"
 #include "KestraLib.h"
 #include "FormInfo.h"
 #include "IniProfile.h"
@@ -10,11 +13,9 @@
 #include "VX36RequestForm.h"
 #include "ZyLog.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QTemporaryDir>
 
 namespace {
 
@@ -91,40 +92,6 @@ QString FileNameOf(const QString& strPath)
 }
 
 } // namespace
-
-// The images of one OK press, written under the names the archive holds into
-// a private folder of their own (0700, removed with this object), so nothing
-// beside the form is created, replaced or removed.
-class C_ConfigurationDlgVX36F072::ImageStaging
-{
-public:
-    ImageStaging() : m_folder(QDir(QDir::tempPath()).filePath(QStringLiteral("KestraVX36-XXXXXX"))) {}
-
-    // False with *pError set when the folder or the file cannot be written.
-    bool Add(const RomImage& image, const QString& strName, QString* pError)
-    {
-        if (!m_folder.isValid())
-        {
-            *pError = QStringLiteral("Cannot create a temporary folder for the images: %1").arg(m_folder.errorString());
-            return false;
-        }
-        RomImage copy = image;
-        const QString strPath = JoinPath(m_folder.path(), {strName});
-        if (!Save(copy, strPath))
-        {
-            *pError = copy.strError;
-            return false;
-        }
-        m_files << strPath;
-        return true;
-    }
-
-    const QStringList& Files() const { return m_files; }
-
-private:
-    QTemporaryDir m_folder;
-    QStringList m_files;
-};
 
 // ---------------------------------------------------------------------------
 // Tables
@@ -625,22 +592,22 @@ void C_ConfigurationDlgVX36F072::ShowFormFailure(const QString& strReason, int n
                               .arg(strReason));
 }
 
-bool C_ConfigurationDlgVX36F072::StageImages(ImageStaging& staging, const QString& strFormPath)
+// The images go under the names the archive holds into the pack's private
+// folder, so nothing beside the form is created, replaced or removed.
+bool C_ConfigurationDlgVX36F072::StageImages(C_FilePack& staging, const QString& strFormPath)
 {
     const QString strBinName = FileNameOf(WithExtension(strFormPath, QStringLiteral(".bin")));
-    QString strError;
-    if (m_imgAprom.data.isEmpty() || !staging.Add(m_imgAprom, strBinName, &strError))
+    if (m_imgAprom.data.isEmpty())
     {
-        if (m_imgAprom.data.isEmpty())
-            strError = m_imgAprom.strError.isEmpty() ? QStringLiteral("There is no APROM image to save.")
-                                                     : m_imgAprom.strError;
-        Services().MessageBox(strError);
+        Services().MessageBox(m_imgAprom.strError.isEmpty() ? QStringLiteral("There is no APROM image to save.")
+                                                            : m_imgAprom.strError);
         return false;
     }
-    if (HasEmbeddedSpiFlash() && !m_imgSpiFlash.data.isEmpty()
-        && !staging.Add(m_imgSpiFlash, AddFileNameSuffix(strBinName, QStringLiteral("_SPIFlash")), &strError))
+    if (!staging.AddImageAs(m_imgAprom, strBinName)
+        || (HasEmbeddedSpiFlash() && !m_imgSpiFlash.data.isEmpty()
+            && !staging.AddImageAs(m_imgSpiFlash, AddFileNameSuffix(strBinName, QStringLiteral("_SPIFlash")))))
     {
-        Services().MessageBox(strError);
+        Services().MessageBox(staging.GetErrorText());
         return false;
     }
     return true;
@@ -678,11 +645,11 @@ bool C_ConfigurationDlgVX36F072::ProduceOrder(const QString& strFormPath)
         return false;
     }
 
-    ImageStaging staging;
+    C_FilePack staging;
     const QString strArchive = WithExtension(strFormPath, QStringLiteral(".7z"));
     if (!StageImages(staging, strFormPath) || !MayReplaceArchive(strArchive))
         return false;
-    if (!PackWithArchiver(staging.Files(), strArchive, LogSource()))
+    if (!PackWithArchiver(staging.GetStagedFiles(), strArchive, LogSource()))
     {
         Services().MessageBox(QStringLiteral("Fail to pack files into 7-zip format(%1)").arg(strArchive));
         return false;

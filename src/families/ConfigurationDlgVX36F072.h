@@ -33,6 +33,8 @@ struct FormInfo;
 // archive holding exactly the images' bytes) or nothing new: the images are
 // staged in a private temporary folder, never beside the form, and the form
 // text is committed only after the archive was made.
+class C_FilePack;
+
 class C_ConfigurationDlgVX36F072 : public C_KestraDlgBase
 {
 public:
@@ -99,8 +101,7 @@ private:
     bool ComposeForm(const QString& strFormPath, QByteArray* pText, QString* pReason);
     // Stages the APROM image (and the SPI flash image of a part that has
     // one) under the names the archive holds; shows why not.
-    class ImageStaging;
-    bool StageImages(ImageStaging& staging, const QString& strFormPath);
+    bool StageImages(C_FilePack& staging, const QString& strFormPath);
     // Asks before an existing archive is replaced; shows why not. The old
     // archive is not removed here: packing puts the new one in its place
     // only when complete, so a failed pack keeps it.

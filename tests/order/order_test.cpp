@@ -21,7 +21,6 @@ struct FamilyOrder
     const char* pszFamily;
     int sizes[4];          // APROM, LDROM, data flash, SPI flash image sizes; 0: none
     quint32 nDataFlashBase; // where the data flash goes; 0 without one
-    bool bSameArchiveBytes; // the archive is byte-identical, not only its contents
 };
 
 void PrintTo(const FamilyOrder& order, std::ostream* os) { *os << order.pszChip; }
@@ -33,14 +32,11 @@ void PrintTo(const FamilyOrder& order, std::ostream* os) { *os << order.pszChip;
 // options file has no keys (its configuration-only run reads none), so its
 // data flash cannot be switched on by the tool and is left out.
 const FamilyOrder kFamilyOrders[] = {
-    {"VX31B32F", "VX31", {0x1234, 0x700, 0x800, 0x3000}, 0x7000, true},
-    {"VX43F256C", "VX43", {0x2345, 0x900, 0x1000, 0x4000}, 0x3F000, true},
-    {"VX48G256", "VX48", {0x3456, 0xA00, 0x600, 0}, 0x3F000, true},
-    {"TQ600A16", "TQ600", {0x1234, 0x700, 0, 0}, 0, true},
-    // VX36 writes its images afresh as <form>.bin and <form>_SPIFlash.bin,
-    // stamped with the time of the run, so two runs differ in the archive's
-    // stored times until that staging keeps the source files' times.
-    {"VX36S32A", "VX36", {0x2000, 0, 0, 0x1000}, 0, false},
+    {"VX31B32F", "VX31", {0x1234, 0x700, 0x800, 0x3000}, 0x7000},
+    {"VX43F256C", "VX43", {0x2345, 0x900, 0x1000, 0x4000}, 0x3F000},
+    {"VX48G256", "VX48", {0x3456, 0xA00, 0x600, 0}, 0x3F000},
+    {"TQ600A16", "TQ600", {0x1234, 0x700, 0, 0}, 0},
+    {"VX36S32A", "VX36", {0x2000, 0, 0, 0x1000}, 0},
 };
 
 QString Sha256(const QByteArray& bytes)
@@ -127,11 +123,8 @@ TEST_P(FamilyOrderTest, ToolWritesWhatTheWindowWrites)
     ASSERT_EQ(WindowOrder(chip, images, options, table, Work("window/order.frm")), 0) << m_transcript.join('\n').toStdString();
 
     // Byte for byte: the form and the read-me, the archive as bytes and as contents.
-    for (const char* name : {"order.frm", "order_Readme.txt", "order.7z"}) {
-        if (order.bSameArchiveBytes || QString(name) != "order.7z") {
-            EXPECT_EQ(Read(Work(QStringLiteral("tool/") + name)), Read(Work(QStringLiteral("window/") + name))) << name;
-        }
-    }
+    for (const char* name : {"order.frm", "order_Readme.txt", "order.7z"})
+        EXPECT_EQ(Read(Work(QStringLiteral("tool/") + name)), Read(Work(QStringLiteral("window/") + name))) << name;
     EXPECT_EQ(Entries(Work("tool")), (QStringList{"order.7z", "order.frm", "order_Readme.txt"}));
     const QMap<QString, QByteArray> members = Extract(Work("tool/order.7z"));
     EXPECT_TRUE(members == Extract(Work("window/order.7z")));
