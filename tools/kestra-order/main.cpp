@@ -2,6 +2,7 @@
 // images and an options file, and explains a chip's options and words.
 
 #include "ChipOptions.h"
+#include "OrderCheckCommands.h"
 #include "OrderRun.h"
 #include "OrderSummary.h"
 #include "ToolCommandLine.h"
@@ -24,6 +25,8 @@ const char kUsage[] =
     "                    [--options FILE] [--overwrite] [--json]\n"
     "  kestra-order options PART [--json]\n"
     "  kestra-order decode PART WORD0 [WORD1] [--json]\n"
+    "  kestra-order verify FORM.frm [--json]\n"
+    "  kestra-order diff OLD.frm NEW.frm [--json]\n"
     "  kestra-order --help | --version\n"
     "\n"
     "make     writes the form file, its .7z archive and its read-me exactly as the\n"
@@ -35,6 +38,10 @@ const char kUsage[] =
     "         with its key, its values and its default.\n"
     "decode   names the options that configuration words select and the bits\n"
     "         that lie outside every option.\n"
+    "verify   checks a finished order: the form, its archive and its read-me\n"
+    "         (exit 0 all holds, 1 a check failed, 2 not an order form).\n"
+    "diff     names the options, images and customer fields two orders differ\n"
+    "         in (exit 0 the same, 1 they differ).\n"
     "\n"
     "Exit codes: 0 written, 1 refused by a check (nothing written), 2 usage\n"
     "error, 3 failure while writing (nothing half-written is left).\n";
@@ -249,6 +256,8 @@ int main(int argc, char** argv)
             return line.UsageError(QStringLiteral("decode takes a chip name and one or two words")), kUsageError;
         return RunDecode(args.at(1), args.mid(2), bJson);
     }
+    if (const std::optional<int> nExit = RunOrderCheckCommand(args, bJson))
+        return *nExit;
     return line.UsageError(strCommand.isEmpty() ? QStringLiteral("no command given")
                                                 : QStringLiteral("unknown command %1").arg(strCommand)),
            kUsageError;

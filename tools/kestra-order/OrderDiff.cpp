@@ -1,0 +1,132 @@
+#include "OrderDiff.h"
+
+#include "OrderVerify.h"
+
+#include <QJsonArray>
+#include <QMap>
+
+namespace {
+
+QString ImageText(const StatedImage& image)
+{
+    QString strText = image.strArchiveName + QString::asprintf(" checksum 0x%0*X", image.bCrc ? 4 : 6, image.dwSum);
+    if (image.bCrc)
+        strText += QString::asprintf(" CRC-32 0x%08X", image.dwCrc);
+    return strText;
+}
+
+// key -> text of each option the form's words select; the words themselves
+// when they cannot be decoded.
+QMap<QString, QString> OptionsOf(const OrderForm& form)
+{
+    QMap<QString, QString> options;
+    QList<DecodedOption> decoded;
+    QString strError;
+    if (DecodeStatedOptions(form, &decoded, &strError)) {
+        for (const DecodedOption& option : decoded)
+            options.insert(option.option.strKey, option.option.TextOf(option.strValue));
+        return options;
+    }
+    for (int i = 0; i < form.words.size(); ++i)
+        options.insert(QStringLiteral("Config%1").arg(i), QString::asprintf("0x%08X", form.words.at(i)));
+    return options;
+}
+
+void CompareMaps(const QString& strKind, const QMap<QString, QString>& oldMap, const QMap<QString, QString>& newMap,
+                 QList<OrderDifference>* pDifferences)
+{
+    QStringList keys = oldMap.keys();
+    for (const QString& strKey : newMap.keys())
+        if (!keys.contains(strKey))
+            keys.append(strKey);
+    for (const QString& strKey : keys)
+        if (oldMap.value(strKey) != newMap.value(strKey) || oldMap.contains(strKey) != newMap.contains(strKey))
+            pDifferences->append({strKind, strKey, oldMap.value(strKey), newMap.value(strKey)});
+}
+
+// Images by label, compared by their checksums only: a file renamed with
+// the same bytes is the same image.
+QMap<QString, QString> ImagesOf(const OrderForm& form)
+{
+    QMap<QString, QString> images;
+    for (const StatedImage& image : form.images)
+        images.insert(image.strLabel, ImageText(image));
+    return images;
+}
+
+QString Sums(const QString& strText)
+{
+    return strText.mid(strText.indexOf(QStringLiteral(" checksum ")));
+}
+
+} // namespace
+
+OrderComparison CompareOrders(const QString& strOldForm, const QString& strNewForm)
+{
+    OrderComparison comparison;
+    const OrderForm oldForm = ReadOrderForm(strOldForm);
+    const OrderForm newForm = ReadOrderForm(strNewForm);
+    for (const OrderForm* pForm : {&oldForm, &newForm})
+        if (pForm->kind == OrderForm::NotAnOrder || pForm->strPartNo.isEmpty()) {
+            comparison.strProblem = pForm->findings.isEmpty() ? QStringLiteral("%1 cannot be read").arg(pForm->strPath)
+                                                              : pForm->findings.last().strText;
+            return comparison;
+        }
+
+    QList<OrderDifference>& differences = comparison.differences;
+    if (oldForm.strPartNo != newForm.strPartNo)
+        differences.append({QStringLiteral("part"), QStringLiteral("PartNo"), oldForm.strPartNo, newForm.strPartNo});
+    CompareMaps(QStringLiteral("customer"),
+                {{QStringLiteral("CustomerName"), oldForm.strCustomerName},
+                 {QStringLiteral("CustomerCode"), oldForm.strCustomerCode}},
+                {{QStringLiteral("CustomerName"), newForm.strCustomerName},
+                 {QStringLiteral("CustomerCode"), newForm.strCustomerCode}},
+                &differences);
+    CompareMaps(QStringLiteral("option"), OptionsOf(oldForm), OptionsOf(newForm), &differences);
+
+    const QMap<QString, QString> oldImages = ImagesOf(oldForm);
+    const QMap<QString, QString> newImages = ImagesOf(newForm);
+    QList<OrderDifference> imageChanges;
+    CompareMaps(QStringLiteral("image"), oldImages, newImages, &imageChanges);
+    for (const OrderDifference& change : imageChanges)
+        if (change.strOld.isEmpty() || change.strNew.isEmpty() || Sums(change.strOld) != Sums(change.strNew))
+            differences.append(change);
+
+    comparison.nExit = differences.isEmpty() ? 0 : 1;
+    return comparison;
+}
+
+QString ComparisonText(const OrderComparison& comparison)
+{
+    if (comparison.nExit == 2)
+        return QString();
+    if (comparison.differences.isEmpty())
+        return QStringLiteral("The two orders are the same.\n");
+    QString text;
+    for (const OrderDifference& d : comparison.differences) {
+        if (d.strOld.isEmpty())
+            text += QStringLiteral("%1 %2 added: %3\n").arg(d.strKind, d.strName, d.strNew);
+        else if (d.strNew.isEmpty())
+            text += QStringLiteral("%1 %2 removed: %3\n").arg(d.strKind, d.strName, d.strOld);
+        else
+            text += QStringLiteral("%1 %2: %3 -> %4\n").arg(d.strKind, d.strName, d.strOld, d.strNew);
+    }
+    text += QStringLiteral("%1 difference(s).\n").arg(comparison.differences.size());
+    return text;
+}
+
+QJsonObject ComparisonJson(const OrderComparison& comparison)
+{
+    QJsonArray differences;
+    for (const OrderDifference& d : comparison.differences)
+        differences.append(QJsonObject{{QStringLiteral("kind"), d.strKind},
+                                       {QStringLiteral("name"), d.strName},
+                                       {QStringLiteral("old"), d.strOld},
+                                       {QStringLiteral("new"), d.strNew}});
+    QJsonObject json{{QStringLiteral("same"), comparison.nExit == 0},
+                     {QStringLiteral("exitCode"), comparison.nExit},
+                     {QStringLiteral("differences"), differences}};
+    if (!comparison.strProblem.isEmpty())
+        json.insert(QStringLiteral("error"), comparison.strProblem);
+    return json;
+}

@@ -1,0 +1,568 @@
+#include "OrderVerify.h"
+
+#include "ChildProcess.h"
+#include "ChipItemRegistry.h"
+#include "ConfigurationDlgTQ60.h"
+#include "ConfigurationDlgVX31.h"
+#include "ConfigurationDlgVX43.h"
+#include "ConfigurationDlgVX48.h"
+#include "ItemProperty.h"
+#include "KestraBuildConfig.h"
+#include "KestraLib.h"
+#include "ModuleInfo.h"
+#include "OrderArchive.h"
+#include "OrderFormText.h"
+#include "PathHelpers.h"
+#include "ReadmeFile.h"
+#include "RomImage.h"
+#include "VX36RequestForm.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTemporaryDir>
+
+namespace {
+
+QString Hex(quint32 dwValue, int nDigits)
+{
+    return QStringLiteral("0x") + QString::number(dwValue, 16).toUpper().rightJustified(nDigits, QLatin1Char('0'));
+}
+
+void Add(QList<OrderFinding>& findings, const QString& strCheck, OrderFinding::Result result, const QString& strText)
+{
+    findings.append({strCheck, result, strText});
+}
+
+void Check(QList<OrderFinding>& findings, const QString& strCheck, bool bOk, const QString& strOk,
+           const QString& strFailed)
+{
+    Add(findings, strCheck, bOk ? OrderFinding::Ok : OrderFinding::Failed, bOk ? strOk : strFailed);
+}
+
+bool ReadAllBytes(const QString& strPath, QByteArray* pBytes)
+{
+    QFile file(strPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    *pBytes = file.readAll();
+    return file.error() == QFileDevice::NoError;
+}
+
+// ---------------------------------------------------------------------------
+// The template families' forms
+
+struct ImageKeys
+{
+    FormImage image;
+    const char* pszLabel;
+    const char* pszFile;
+    const char* pszSum;
+    const char* pszCrc;
+};
+
+const ImageKeys kImageKeys[] = {
+    {FormImage::Aprom, "APROM", "ApRomFile", "CheckSum_Aprom", "CRC32_Aprom"},
+    {FormImage::Ldrom, "LDROM", "LdRomFile", "CheckSum_Ldrom", "CRC32_Ldrom"},
+    {FormImage::DataFlash, "Data Flash", "DataFlashFile", "CheckSum_DataFlash", "CRC32_DataFlash"},
+    {FormImage::SpiFlash, "SPI Flash", "SpiFlashFile", "CheckSum_SpiFlash", "CRC32_SpiFlash"},
+};
+
+const ImageKeys& KeysOf(FormImage image)
+{
+    for (const ImageKeys& keys : kImageKeys)
+        if (keys.image == image)
+            return keys;
+    return kImageKeys[0];
+}
+
+const QList<const TemplateFamily*>& TemplateFamilies()
+{
+    static const QList<const TemplateFamily*> families = {
+        &C_ConfigurationDlgTQ60::FamilyRow(), &C_ConfigurationDlgVX31::FamilyRow(),
+        &C_ConfigurationDlgVX43::FamilyRow(), &C_ConfigurationDlgVX48::FamilyRow()};
+    return families;
+}
+
+// The four templates as the wizard library renders them, taken out of the
+// template archive beside it into a private folder.
+bool LoadTemplates(QMap<QString, std::string>* pTemplates, QString* pProblem)
+{
+    const QString strArchive = JoinPath(ModuleFolder(), {QStringLiteral("FormTempl.info")});
+    const QString strArchiver = FindArchiver();
+    QTemporaryDir folder;
+    if (!QFileInfo::exists(strArchive) || strArchiver.isEmpty() || !folder.isValid()) {
+        *pProblem = strArchiver.isEmpty() ? MissingArchiverText()
+                                          : QStringLiteral("cannot read the form templates in %1").arg(strArchive);
+        return false;
+    }
+    // The password goes to the archiver's standard input, never on its
+    // argument list.
+    C_ChildProcess child;
+    QByteArray output;
+    const bool bDone =
+        child.StartWithInput(strArchiver,
+                             {QStringLiteral("x"), QStringLiteral("-y"), QStringLiteral("-bd"), QStringLiteral("-spd"),
+                              QStringLiteral("-o") + folder.path(), QStringLiteral("--"), strArchive},
+                             QByteArrayLiteral(KESTRA_TEMPLATE_PASSWORD "\n"))
+        && child.ReadAll(output) && child.ExitedNormally() && child.ExitCode() == 0;
+    for (const TemplateFamily* pFamily : TemplateFamilies()) {
+        QByteArray text;
+        if (bDone && ReadAllBytes(QDir(folder.path()).filePath(QString::fromLatin1(pFamily->pszTemplateName)), &text))
+            pTemplates->insert(QString::fromLatin1(pFamily->pszTemplateName), text.toStdString());
+    }
+    if (pTemplates->size() != TemplateFamilies().size()) {
+        *pProblem = QStringLiteral("cannot take the form templates out of %1").arg(strArchive);
+        return false;
+    }
+    return true;
+}
+
+// The words a rendered form states: "0x%08X" texts.
+bool ParseWord(const std::string& strText, quint32* pWord)
+{
+    static const QRegularExpression word(QStringLiteral("^0x[0-9A-F]{8}$"));
+    const QString text = QString::fromStdString(strText);
+    if (!word.match(text).hasMatch())
+        return false;
+    *pWord = text.mid(2).toUInt(nullptr, 16);
+    return true;
+}
+
+bool ParseHex(const std::string& strText, int nDigits, quint32* pValue)
+{
+    const QRegularExpression pattern(QStringLiteral("^0x[0-9A-F]{%1}$").arg(nDigits));
+    const QString text = QString::fromStdString(strText);
+    if (!pattern.match(text).hasMatch())
+        return false;
+    *pValue = text.mid(2).toUInt(nullptr, 16);
+    return true;
+}
+
+// Each image under its file's own name; a name already taken gets "(label)"
+// before its extension, as the staging of the OK flow names them.
+QString UniqueMemberName(const QString& strPath, const QString& strLabel, const QSet<QString>& taken)
+{
+    QString strName = QFileInfo(strPath).fileName();
+    while (taken.contains(strName))
+        strName = AddFileNameSuffix(strName, QStringLiteral("(%1)").arg(strLabel));
+    return strName;
+}
+
+void ReadTemplateValues(const TemplateFamily& family, const std::map<std::string, std::string>& values,
+                        OrderForm* pForm)
+{
+    auto value = [&values](const char* pszKey) {
+        const auto it = values.find(std::string("ChipConfig.") + pszKey);
+        return it != values.end() ? it->second : std::string();
+    };
+    pForm->strPartNo = QString::fromStdString(value("PartNo"));
+    pForm->strCustomerName = QString::fromStdString(value("CustomerName"));
+    pForm->strCustomerCode = QString::fromStdString(value("CustomerCode"));
+    for (const char* pszWord : {"Config0", "Config1"}) {
+        quint32 dwWord = 0;
+        if (!ParseWord(value(pszWord), &dwWord)) {
+            Add(pForm->findings, QStringLiteral("form"), OrderFinding::Failed,
+                QStringLiteral("%1 is stated as \"%2\", which is no 32-bit word")
+                    .arg(QLatin1String(pszWord), QString::fromStdString(value(pszWord))));
+            continue;
+        }
+        pForm->words.append(dwWord);
+    }
+    QSet<QString> taken;
+    for (FormImage image : family.imageOrder) {
+        const ImageKeys& keys = KeysOf(image);
+        if (image == FormImage::SpiFlash && !family.bSpiFlash)
+            continue;
+        const QString strPath = QString::fromStdString(value(keys.pszFile));
+        if (strPath.isEmpty())
+            continue;
+        StatedImage stated;
+        stated.strLabel = QString::fromLatin1(keys.pszLabel);
+        stated.strStatedPath = strPath;
+        stated.strArchiveName = UniqueMemberName(strPath, stated.strLabel, taken);
+        taken.insert(stated.strArchiveName);
+        stated.bCrc = true;
+        if (!ParseHex(value(keys.pszSum), 4, &stated.dwSum) || !ParseHex(value(keys.pszCrc), 8, &stated.dwCrc))
+            Add(pForm->findings, QStringLiteral("image %1").arg(stated.strLabel), OrderFinding::Failed,
+                QStringLiteral("the checksum \"%1\" or the CRC-32 \"%2\" is not written as the form writes them")
+                    .arg(QString::fromStdString(value(keys.pszSum)), QString::fromStdString(value(keys.pszCrc))));
+        pForm->images.append(stated);
+    }
+}
+
+void ReadTrailer(const FormTrailer& trailer, OrderForm* pForm)
+{
+    const QString strCheck = QStringLiteral("trailer");
+    if (!trailer.bWellFormed) {
+        Add(pForm->findings, strCheck, OrderFinding::Failed, trailer.strProblem);
+        return;
+    }
+    const quint32 dwBody = Crc32Bytes(trailer.body);
+    Check(pForm->findings, strCheck, dwBody == trailer.dwStatedCrc,
+          QStringLiteral("Check:%1 is the CRC-32 of the body; version \"%2\"")
+              .arg(Hex(trailer.dwStatedCrc, 8).mid(2), trailer.strVersion),
+          QStringLiteral("Check:%1 is stated but the body's CRC-32 is %2: the form was changed after it was written")
+              .arg(Hex(trailer.dwStatedCrc, 8).mid(2), Hex(dwBody, 8).mid(2)));
+}
+
+bool ReadTemplateForm(const QByteArray& file, OrderForm* pForm)
+{
+    const FormTrailer trailer = ReadFormTrailer(file);
+    QMap<QString, std::string> templates;
+    QString strProblem;
+    if (!LoadTemplates(&templates, &strProblem)) {
+        Add(pForm->findings, QStringLiteral("form"), OrderFinding::Failed, strProblem);
+        return trailer.bPresent;
+    }
+    const std::string strBody = trailer.body.toStdString();
+    TemplateMatch best;
+    const TemplateFamily* pBest = nullptr;
+    for (const TemplateFamily* pFamily : TemplateFamilies()) {
+        const TemplateMatch match = MatchTemplate(templates.value(QString::fromLatin1(pFamily->pszTemplateName)), strBody);
+        if (match.bMatched || pBest == nullptr || match.nFormLine > best.nFormLine) {
+            best = match;
+            pBest = pFamily;
+        }
+        if (match.bMatched)
+            break;
+    }
+    if (!best.bMatched && !trailer.bPresent)
+        return false;  // neither a trailer nor a template's text: not an order form
+    pForm->kind = OrderForm::TemplateForm;
+    pForm->strFamily = QString::fromLatin1(pBest->pszKey);
+    pForm->strTemplate = QString::fromLatin1(pBest->pszTemplateName);
+    ReadTrailer(trailer, pForm);
+    Check(pForm->findings, QStringLiteral("form"), best.bMatched,
+          QStringLiteral("follows template %1").arg(pForm->strTemplate),
+          QStringLiteral("%1 of template %2; its values cannot be read").arg(best.strProblem, pForm->strTemplate));
+    if (best.bMatched)
+        ReadTemplateValues(*pBest, best.values, pForm);
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// VX36 forms
+
+// The first line where two texts differ, 1-based.
+int FirstDifferentLine(const QByteArray& a, const QByteArray& b)
+{
+    const QList<QByteArray> linesA = a.split('\n');
+    const QList<QByteArray> linesB = b.split('\n');
+    for (int i = 0; i < std::max(linesA.size(), linesB.size()); ++i)
+        if (linesA.value(i) != linesB.value(i))
+            return i + 1;
+    return 0;
+}
+
+// The form as the writer makes it of the values the form states: any edit,
+// in the block or around it, shows as a difference.
+void CheckAgainstWriter(const QByteArray& file, const VX36FormFields& fields, OrderForm* pForm)
+{
+    VX36Clauses clauses;
+    QString strReason;
+    if (!LoadVX36Clauses(VX36ClauseFilePath(), &clauses, &strReason)) {
+        Add(pForm->findings, QStringLiteral("form"), OrderFinding::Failed, strReason);
+        return;
+    }
+    VX36FormData data;
+    data.dwConfig0 = fields.dwConfig0;
+    data.dwApromSum = fields.dwApromSum;
+    data.dwSpiSum = fields.dwSpiSum;
+    data.dwMap0 = fields.dwMap0;
+    data.dwMap2 = fields.dwMap2;
+    data.strFormPath = pForm->strPath;
+    data.strPartNo = fields.strPartNo;
+    data.strCustomerName = fields.strCustomerName;
+    data.strCustomerCode = fields.strCustomerCode;
+    data.bWithSpiFlash = !fields.strSpiName.isEmpty();
+    I_ItemProperty* pItem = GetChipItem(fields.strPartNo);
+    QByteArray text;
+    const bool bComposed = pItem->IsA(QStringLiteral("F065"))
+                               ? ComposeRequestFormF065(data, clauses, &text, &strReason)
+                               : ComposeRequestFormF072(data, pItem->GetBool(QStringLiteral("IsOTP")) != 0, clauses,
+                                                        &text, &strReason);
+    if (!bComposed) {
+        Add(pForm->findings, QStringLiteral("form"), OrderFinding::Failed,
+            QStringLiteral("the form's values make no form: %1").arg(strReason));
+        return;
+    }
+    const int nLine = FirstDifferentLine(text, file);
+    Check(pForm->findings, QStringLiteral("form"), nLine == 0,
+          QStringLiteral("is exactly what the VX36 form writer makes of the values it states"),
+          QStringLiteral("line %1 is not what the VX36 form writer makes of the values the form states: \"%2\"")
+              .arg(nLine)
+              .arg(QString::fromUtf8(file.split('\n').value(nLine - 1)).trimmed()));
+}
+
+bool ReadVX36(const QByteArray& file, OrderForm* pForm)
+{
+    if (!HasVX36Block(file))
+        return false;
+    const VX36FormFields fields = ReadVX36Form(file);
+    pForm->kind = OrderForm::VX36Form;
+    pForm->strFamily = QStringLiteral("VX36");
+    pForm->strPartNo = fields.strPartNo;
+    pForm->strCustomerName = fields.strCustomerName;
+    pForm->strCustomerCode = fields.strCustomerCode;
+    Check(pForm->findings, QStringLiteral("block"), fields.bBlockRead,
+          QStringLiteral("r0 %1, r2 %2, c0 %3, bin_filename %4%5")
+              .arg(Hex(fields.dwMap0, 8), Hex(fields.dwMap2, 8), Hex(fields.dwConfig0, 8), fields.strBinName,
+                   fields.strSpiName.isEmpty() ? QString() : QStringLiteral(", spiflash_filename ") + fields.strSpiName),
+          fields.strProblem);
+    if (!fields.bBlockRead)
+        return true;
+    pForm->words = {fields.dwConfig0};
+    Check(pForm->findings, QStringLiteral("block"), fields.bStatedConfig0 && fields.dwStatedConfig0 == fields.dwConfig0,
+          QStringLiteral("c0 equals the Config0 of the option list"),
+          QStringLiteral("c0 %1 but the option list states Config0 %2")
+              .arg(Hex(fields.dwConfig0, 8),
+                   fields.bStatedConfig0 ? Hex(fields.dwStatedConfig0, 8) : QStringLiteral("nothing")));
+    StatedImage aprom{QStringLiteral("APROM"), fields.strBinName, fields.strBinName, fields.dwApromSum, false, 0};
+    pForm->images.append(aprom);
+    if (!fields.strSpiName.isEmpty())
+        pForm->images.append({QStringLiteral("SPI Flash"), fields.strSpiName, fields.strSpiName, fields.dwSpiSum, false, 0});
+    if (!fields.bApromSum || (!fields.strSpiName.isEmpty() && !fields.bSpiSum))
+        Add(pForm->findings, QStringLiteral("form"), OrderFinding::Failed,
+            QStringLiteral("a checksum line of the images the block names is missing"));
+    CheckAgainstWriter(file, fields, pForm);
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Archive and read-me
+
+void CheckArchive(const OrderForm& form, QList<OrderFinding>& findings)
+{
+    const QString strArchive = QFileInfo(form.strPath).absolutePath() + QLatin1Char('/') + ArchiveNameFor(form.strPath);
+    const ArchiveContents contents = ReadOrderArchive(strArchive);
+    const QString strCheck = QStringLiteral("archive");
+    if (!contents.bTested || !contents.bListed) {
+        Add(findings, strCheck, OrderFinding::Failed, contents.strProblem);
+        return;
+    }
+    Add(findings, strCheck, OrderFinding::Ok, QStringLiteral("%1 passes the archiver's test").arg(ArchiveNameFor(form.strPath)));
+    QSet<QString> expected;
+    for (const StatedImage& image : form.images)
+        expected.insert(image.strArchiveName);
+    bool bExact = true;
+    for (const ArchiveMember& member : contents.members)
+        if (!expected.contains(member.strName)) {
+            bExact = false;
+            Add(findings, strCheck, OrderFinding::Failed,
+                QStringLiteral("holds %1, which the form does not name").arg(member.strName));
+        }
+    for (const StatedImage& image : form.images) {
+        const auto member = std::find_if(contents.members.begin(), contents.members.end(),
+                                         [&](const ArchiveMember& m) { return m.strName == image.strArchiveName; });
+        const QString strImageCheck = QStringLiteral("image %1").arg(image.strLabel);
+        if (member == contents.members.end() || member->bFolder) {
+            bExact = false;
+            Add(findings, strImageCheck, OrderFinding::Failed,
+                QStringLiteral("the archive has no %1, which the form names").arg(image.strArchiveName));
+            continue;
+        }
+        const quint32 dwSum = ByteSumBytes(member->data);
+        const quint32 dwStatedSum = image.bCrc ? (dwSum & 0xFFFF) : dwSum;
+        const int nSumDigits = image.bCrc ? 4 : 6;
+        const quint32 dwCrc = Crc32Bytes(member->data);
+        const bool bSumOk = dwStatedSum == image.dwSum;
+        const bool bCrcOk = !image.bCrc || dwCrc == image.dwCrc;
+        QString strOk = QStringLiteral("%1: %2 bytes, checksum %3").arg(image.strArchiveName).arg(member->data.size()).arg(Hex(dwStatedSum, nSumDigits));
+        if (image.bCrc)
+            strOk += QStringLiteral(", CRC-32 %1").arg(Hex(dwCrc, 8));
+        strOk += QStringLiteral(", as the form states");
+        QString strFailed = QStringLiteral("%1 in the archive has checksum %2").arg(image.strArchiveName, Hex(dwStatedSum, nSumDigits));
+        if (image.bCrc)
+            strFailed += QStringLiteral(" and CRC-32 %1").arg(Hex(dwCrc, 8));
+        strFailed += QStringLiteral(", but the form states %1").arg(Hex(image.dwSum, nSumDigits));
+        if (image.bCrc)
+            strFailed += QStringLiteral(" and %1").arg(Hex(image.dwCrc, 8));
+        Check(findings, strImageCheck, bSumOk && bCrcOk, strOk, strFailed);
+    }
+    if (bExact)
+        Add(findings, strCheck, OrderFinding::Ok,
+            QStringLiteral("holds exactly the %1 image(s) the form names").arg(form.images.size()));
+}
+
+void CheckReadme(const OrderForm& form, QList<OrderFinding>& findings)
+{
+    const QString strCheck = QStringLiteral("read-me");
+    const QString strPath = ReadmePathFor(form.strPath);
+    QByteArray text;
+    if (!ReadAllBytes(strPath, &text)) {
+        Add(findings, strCheck, OrderFinding::Failed, QStringLiteral("%1 is missing").arg(QFileInfo(strPath).fileName()));
+        return;
+    }
+    if (text == ReadmeBytes(form.strPath)) {
+        Add(findings, strCheck, OrderFinding::Ok,
+            QStringLiteral("%1 names %2 and %3").arg(QFileInfo(strPath).fileName(), ArchiveNameFor(form.strPath),
+                                                    QFileInfo(form.strPath).fileName()));
+        return;
+    }
+    static const QRegularExpression pattern(
+        QStringLiteral("^(.*) archived all required binary files\\..*Please send (.*) and (.*) to Corvane"),
+        QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch match = pattern.match(QString::fromUtf8(text));
+    if (!match.hasMatch()) {
+        Add(findings, strCheck, OrderFinding::Failed, QStringLiteral("%1 is not the read-me of an order").arg(QFileInfo(strPath).fileName()));
+        return;
+    }
+    const QString strArchive = ArchiveNameFor(form.strPath);
+    if (match.captured(1) != strArchive || match.captured(3) != strArchive)
+        Add(findings, strCheck, OrderFinding::Failed,
+            QStringLiteral("names the archive %1 instead of %2").arg(match.captured(1) != strArchive ? match.captured(1) : match.captured(3), strArchive));
+    else if (match.captured(2) != QFileInfo(form.strPath).fileName())
+        Add(findings, strCheck, OrderFinding::Failed,
+            QStringLiteral("names the form %1 instead of %2").arg(match.captured(2), QFileInfo(form.strPath).fileName()));
+    else
+        Add(findings, strCheck, OrderFinding::Failed, QStringLiteral("its text was changed"));
+}
+
+QString ResultWord(OrderFinding::Result result)
+{
+    switch (result) {
+    case OrderFinding::Ok:
+        return QStringLiteral("ok");
+    case OrderFinding::Failed:
+        return QStringLiteral("failed");
+    case OrderFinding::Info:
+        break;
+    }
+    return QStringLiteral("info");
+}
+
+} // namespace
+
+OrderForm ReadOrderForm(const QString& strFormPath)
+{
+    OrderForm form;
+    form.strPath = QFileInfo(strFormPath).absoluteFilePath();
+    QByteArray file;
+    if (!QFileInfo(strFormPath).isFile() || !ReadAllBytes(strFormPath, &file)) {
+        Add(form.findings, QStringLiteral("form"), OrderFinding::Failed, QStringLiteral("cannot read %1").arg(strFormPath));
+        return form;
+    }
+    if (!ReadVX36(file, &form) && !ReadTemplateForm(file, &form)) {
+        form.kind = OrderForm::NotAnOrder;
+        Add(form.findings, QStringLiteral("form"), OrderFinding::Failed,
+            QStringLiteral("%1 is not an order form: it has neither a trailer line, nor the VX36 block, nor the text of "
+                           "a form template")
+                .arg(strFormPath));
+    }
+    return form;
+}
+
+bool DecodeStatedOptions(const OrderForm& form, QList<DecodedOption>* pOptions, QString* pError)
+{
+    ChipDescription chip;
+    QList<quint32> outside;
+    if (!DescribeChip(form.strPartNo, &chip, pError))
+        return false;
+    if (chip.strFamily != form.strFamily) {
+        *pError = QStringLiteral("%1 is a chip of family %2, not %3").arg(form.strPartNo, chip.strFamily, form.strFamily);
+        return false;
+    }
+    if (form.words.size() != chip.nWordCount) {
+        *pError = QStringLiteral("the form states %1 configuration word(s); %2 takes %3")
+                      .arg(form.words.size())
+                      .arg(form.strPartNo)
+                      .arg(chip.nWordCount);
+        return false;
+    }
+    return DecodeWords(chip, form.words, pOptions, &outside, pError);
+}
+
+OrderVerdict VerifyOrder(const QString& strFormPath)
+{
+    OrderVerdict verdict;
+    verdict.form = ReadOrderForm(strFormPath);
+    verdict.findings = verdict.form.findings;
+    if (verdict.form.kind == OrderForm::NotAnOrder)
+        return verdict;
+
+    QString strError;
+    if (!verdict.form.strPartNo.isEmpty() && DecodeStatedOptions(verdict.form, &verdict.options, &strError)) {
+        for (const DecodedOption& option : verdict.options)
+            Add(verdict.findings, QStringLiteral("option"), OrderFinding::Info,
+                QStringLiteral("%1 = %2").arg(option.option.strKey, option.strValue.isEmpty()
+                                                                         ? QStringLiteral("(no value of the list)")
+                                                                         : option.option.TextOf(option.strValue)));
+    } else if (!verdict.form.strPartNo.isEmpty()) {
+        Add(verdict.findings, QStringLiteral("option"), OrderFinding::Failed,
+            QStringLiteral("the words cannot be read as options: %1").arg(strError));
+    }
+    CheckArchive(verdict.form, verdict.findings);
+    CheckReadme(verdict.form, verdict.findings);
+    const bool bFailed = std::any_of(verdict.findings.begin(), verdict.findings.end(),
+                                     [](const OrderFinding& f) { return f.result == OrderFinding::Failed; });
+    verdict.nExit = bFailed ? 1 : 0;
+    return verdict;
+}
+
+QString VerdictText(const OrderVerdict& verdict)
+{
+    QString text;
+    if (verdict.form.kind != OrderForm::NotAnOrder) {
+        QStringList words;
+        for (quint32 dwWord : verdict.form.words)
+            words.append(Hex(dwWord, 8));
+        text += QStringLiteral("%1: %2 order for %3 (%4), customer %5, code %6, words %7\n")
+                    .arg(verdict.form.strPath, verdict.form.strFamily, verdict.form.strPartNo,
+                         verdict.form.strTemplate.isEmpty() ? QStringLiteral("VX36 form") : verdict.form.strTemplate,
+                         verdict.form.strCustomerName, verdict.form.strCustomerCode,
+                         words.isEmpty() ? QStringLiteral("none") : words.join(QLatin1Char(' ')));
+    }
+    int nFailed = 0;
+    for (const OrderFinding& finding : verdict.findings) {
+        nFailed += finding.result == OrderFinding::Failed ? 1 : 0;
+        text += QStringLiteral("%1 %2: %3\n").arg(ResultWord(finding.result).leftJustified(6), finding.strCheck, finding.strText);
+    }
+    if (verdict.nExit == 0)
+        text += QStringLiteral("The order holds: form, archive and read-me agree.\n");
+    else if (verdict.nExit == 1)
+        text += QStringLiteral("The order does not hold: %1 check(s) failed.\n").arg(nFailed);
+    return text;
+}
+
+QJsonObject VerdictJson(const OrderVerdict& verdict)
+{
+    QJsonArray findings;
+    for (const OrderFinding& finding : verdict.findings)
+        findings.append(QJsonObject{{QStringLiteral("check"), finding.strCheck},
+                                    {QStringLiteral("result"), ResultWord(finding.result)},
+                                    {QStringLiteral("text"), finding.strText}});
+    QJsonArray words;
+    for (quint32 dwWord : verdict.form.words)
+        words.append(Hex(dwWord, 8));
+    QJsonArray images;
+    for (const StatedImage& image : verdict.form.images) {
+        QJsonObject object{{QStringLiteral("label"), image.strLabel},
+                           {QStringLiteral("stated"), image.strStatedPath},
+                           {QStringLiteral("nameInArchive"), image.strArchiveName},
+                           {QStringLiteral("byteSum"), Hex(image.dwSum, image.bCrc ? 4 : 6)}};
+        if (image.bCrc)
+            object.insert(QStringLiteral("crc32"), Hex(image.dwCrc, 8));
+        images.append(object);
+    }
+    QJsonArray options;
+    for (const DecodedOption& option : verdict.options)
+        options.append(QJsonObject{{QStringLiteral("key"), option.option.strKey},
+                                   {QStringLiteral("value"), option.strValue},
+                                   {QStringLiteral("text"), option.option.TextOf(option.strValue)}});
+    return QJsonObject{{QStringLiteral("form"), verdict.form.strPath},
+                       {QStringLiteral("ok"), verdict.nExit == 0},
+                       {QStringLiteral("exitCode"), verdict.nExit},
+                       {QStringLiteral("family"), verdict.form.strFamily},
+                       {QStringLiteral("template"), verdict.form.strTemplate},
+                       {QStringLiteral("partNo"), verdict.form.strPartNo},
+                       {QStringLiteral("customerName"), verdict.form.strCustomerName},
+                       {QStringLiteral("customerCode"), verdict.form.strCustomerCode},
+                       {QStringLiteral("words"), words},
+                       {QStringLiteral("images"), images},
+                       {QStringLiteral("options"), options},
+                       {QStringLiteral("findings"), findings}};
+}

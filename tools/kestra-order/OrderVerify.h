@@ -1,0 +1,74 @@
+#pragma once
+// Checking a finished order: the form file, the archive and the read-me
+// beside it. The form is read through its own layout (the family's template,
+// or the VX36 form writer), the archive through the archiver, and every
+// stated checksum is recomputed from the archive's contents.
+
+#include "ChipOptions.h"
+
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <QtGlobal>
+
+struct OrderFinding
+{
+    enum Result
+    {
+        Ok,
+        Failed,
+        Info,   // for a person to read; no check
+    };
+    QString strCheck;  // "form", "trailer", "archive", "image APROM", "option", "read-me", ...
+    Result result = Info;
+    QString strText;
+};
+
+// One image as the form states it.
+struct StatedImage
+{
+    QString strLabel;        // "APROM", "LDROM", "Data Flash", "SPI Flash"
+    QString strStatedPath;   // the path the form gives (template families), or the block's name (VX36)
+    QString strArchiveName;  // the member the archive holds it under
+    quint32 dwSum = 0;       // template families: low 16 bits of the byte sum; VX36: all 32 bits
+    bool bCrc = false;       // VX36 forms state no CRC-32
+    quint32 dwCrc = 0;
+};
+
+// What a form states, read through its layout.
+struct OrderForm
+{
+    enum Kind
+    {
+        NotAnOrder,
+        TemplateForm,
+        VX36Form,
+    };
+    Kind kind = NotAnOrder;
+    QString strPath;          // absolute
+    QString strFamily;        // family key: "VX31", "TQ600", "VX36", ...
+    QString strTemplate;      // "FormVX31"; empty for VX36
+    QString strPartNo;
+    QString strCustomerName;
+    QString strCustomerCode;
+    QList<quint32> words;     // the configuration words stated
+    QList<StatedImage> images;
+    QList<OrderFinding> findings;  // what reading the form found
+};
+
+OrderForm ReadOrderForm(const QString& strFormPath);
+
+// The options the stated words select, as `decode` names them.
+bool DecodeStatedOptions(const OrderForm& form, QList<DecodedOption>* pOptions, QString* pError);
+
+struct OrderVerdict
+{
+    int nExit = 2;            // 0 everything holds, 1 a check failed, 2 not an order form
+    OrderForm form;
+    QList<OrderFinding> findings;  // every finding, in the order checked
+    QList<DecodedOption> options;
+};
+
+OrderVerdict VerifyOrder(const QString& strFormPath);
+QString VerdictText(const OrderVerdict& verdict);
+QJsonObject VerdictJson(const OrderVerdict& verdict);
