@@ -271,7 +271,9 @@ TEST_F(VX36DialogTest, RequestChecksNameWhatIsWrong)
         Dlg dlg(&info);
         EXPECT_EQ(dlg.GetErrorText(), c.expected);
         if (!c.expected.isEmpty())
+        {
             EXPECT_TRUE(LogText().contains(c.expected));
+        }
         EXPECT_FALSE(dlg.Run(false));
         EXPECT_EQ(dlg.GetResult(), KestraResultCancelled);
     }

@@ -99,9 +99,11 @@ TEST_F(VX43Test, HiddenBitClearedIsKeptAndEachChangeShowsTheNotice)
         EXPECT_EQ(notices.size(), c.nNotices) << notices.join('\n').toStdString();
         // The value from the controls first, the bound one second.
         if (!notices.isEmpty())
+        {
             EXPECT_TRUE(notices.last().contains(QString::asprintf("0x%08X <=> 0x%08X", 0xFFEFFDFFu,
                                                                   c.dwConfig0 & 0xFFEFFDFFu)))
                 << notices.last().toStdString();
+        }
     }
 }
 

@@ -44,8 +44,10 @@ inline void ExpectTidyLayout(const DialogTemplate& t)
     for (const ControlTemplate* pGroup : groups)
         for (const ControlTemplate* pControl : shown)
             if (pGroup->rect.contains(pControl->rect.topLeft()))
+            {
                 EXPECT_TRUE(pGroup->rect.contains(ClosedRect(*pControl)))
                     << Describe(*pControl) << " sticks out of group " << Describe(*pGroup);
+            }
     for (const ControlTemplate* pControl : shown)
         if (pControl->bDefaultButton)
         {
