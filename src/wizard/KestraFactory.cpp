@@ -1,6 +1,7 @@
 #include "KestraFactory.h"
 
 #include "ChipFamilies.h"
+#include "ConfigurationDlgTQ60.h"
 #include "ConfigurationDlgVX31.h"
 #include "ConfigurationDlgVX43.h"
 #include "ConfigurationDlgVX48.h"
@@ -23,7 +24,7 @@ const KestraFamily kFamilies[] = {
     KestraFamily::Of<C_ConfigurationDlgVX31>("VX31"),
     KestraFamily::Of<C_ConfigurationDlgVX48>("VX48"),
     KestraFamily::Of<C_ConfigurationDlgVX43>("VX43"),
-    KestraFamily::Pending("TQ600"),
+    KestraFamily::Of<C_ConfigurationDlgTQ60>("TQ600"),
 };
 
 const KestraFamily* FamilyRowOf(I_ItemProperty* pItem)
