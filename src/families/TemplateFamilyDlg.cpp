@@ -8,6 +8,7 @@
 #include "KestraSettings.h"
 #include "ModuleInfo.h"
 #include "PathHelpers.h"
+#include "PreflightWarnings.h"
 #include "Services.h"
 #include "VarCheck.h"
 #include "VarCombo.h"
@@ -445,6 +446,9 @@ bool C_TemplateFamilyDlg::AcceptOk()
         return false;
     }
     if (!CheckOrderInput())
+        return false;
+    if (!ConfirmPreflight(PreflightWarnings({&m_imgAprom, &m_imgLdrom, &m_imgDataFlash, &m_imgSpiFlash},
+                                            BootsFromLdrom(), m_family.nAlignment)))
         return false;
     if (!ProduceOrder(ArchivePathOf(m_strFormFilePath)))
         return false;

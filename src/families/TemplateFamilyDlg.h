@@ -132,6 +132,9 @@ protected:
     virtual void BeforeConfigToMembers() {}
     virtual void AfterConfigToMembers() {}
     virtual quint32 CrossCheckConfig0() { return m_dwConfig0; }
+    // Whether the words start the chip from LDROM: an order without an LDROM
+    // image is then questioned before it is written.
+    virtual bool BootsFromLdrom() const { return false; }
     using FormValueList = QList<QPair<QString, QString>>;
     virtual void AddFamilyValues(FormValueList& values) const { Q_UNUSED(values); }
 
