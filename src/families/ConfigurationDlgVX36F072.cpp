@@ -9,6 +9,7 @@
 #include "IniProfile.h"
 #include "ItemProperty.h"
 #include "PathHelpers.h"
+#include "PreflightWarnings.h"
 #include "Services.h"
 #include "VX36RequestForm.h"
 #include "ZyLog.h"
@@ -648,6 +649,8 @@ bool C_ConfigurationDlgVX36F072::ProduceOrder(const QString& strFormPath)
     C_FilePack staging;
     const QString strArchive = WithExtension(strFormPath, QStringLiteral(".7z"));
     if (!StageImages(staging, strFormPath) || !MayReplaceArchive(strArchive))
+        return false;
+    if (!ConfirmPreflight(PreflightWarnings({&m_imgAprom, nullptr, nullptr, &m_imgSpiFlash}, false, 0)))
         return false;
     if (!PackWithArchiver(staging.GetStagedFiles(), strArchive, LogSource()))
     {
