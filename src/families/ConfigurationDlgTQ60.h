@@ -50,6 +50,7 @@ protected:
     void FamilyStep() override;
     void BeforeConfigToMembers() override;
     void AfterConfigToMembers() override;
+    bool BootsFromLdrom() const override { return ((m_dwConfig0 >> 6) & 3u) < 2; }  // 0, 1: LDROM (with IAP)
     void AddFamilyValues(FormValueList& values) const override;
     void DoDataExchange(DataExchange* pDX) override;
 
