@@ -107,6 +107,7 @@ TEST_P(AppOrder, ChipFromTheCascadeImagesThroughBrowserThenTheFamilyDialogMakeTh
         "  click 1126\n"
         "  screenshot %5\n"
         "  click 1\n"
+        "answer yes\n"
         "transcript %6\n")
         .arg(o.nChipCommand).arg(aprom, form).arg(o.nFamilyDialog).arg(shot, transcript);
 

@@ -219,6 +219,7 @@ protected:
             if (d.IsOpen())
                 m_strRefusal = d.Text(26014);
         });
+        ui.AnswerMessageBox(IDYES);  // the pre-flight question, when the order raises one
         const int nResult = (*pWizard)->Run(&info);
         m_transcript = ui.Transcript();
         if (!m_strRefusal.isEmpty())
