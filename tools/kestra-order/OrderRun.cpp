@@ -1,5 +1,7 @@
 #include "OrderRun.h"
 
+#include "PreflightWarnings.h"
+
 #include "ChipItemRegistry.h"
 #include "ChipOptions.h"
 #include "DialogDriver.h"
@@ -265,6 +267,8 @@ OrderResult MakeOrder(const OrderRequest& request)
         ui.AnswerMessageBox(IDYES);
     if (QFileInfo::exists(result.strArchivePath))
         ui.AnswerMessageBox(request.bOverwrite ? IDYES : IDNO);
+    // The pre-flight question, when there is one, comes after every check.
+    ui.AnswerMessageBox(request.bStrict ? IDNO : IDYES);
 
     OrderRequest absolute = request;
     absolute.strFormPath = result.strFormPath;
@@ -287,5 +291,11 @@ OrderResult MakeOrder(const OrderRequest& request)
         result.messages.append(state.strMessageLine);
     result.words = state.words;
     result.nExit = ExitOf(state, nMainResult, result.messages);
+    for (const QString& strMessage : result.messages)
+        result.warnings.append(WarningsOfPreflightQuestion(strMessage));
+    if (request.bStrict && !result.warnings.isEmpty() && result.nExit != OrderWritten) {
+        result.messages.append(QStringLiteral("Refused: the order has pre-flight warnings (--strict)."));
+        result.nExit = OrderRefused;
+    }
     return result;
 }

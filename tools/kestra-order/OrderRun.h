@@ -29,6 +29,7 @@ struct OrderRequest
     QString strCode;
     QString strOptionsFile;  // empty: the chip's own default words
     bool bOverwrite = false;
+    bool bStrict = false;    // pre-flight warnings refuse the order
 };
 
 struct OrderResult
@@ -40,6 +41,7 @@ struct OrderResult
     QString strFormPath;
     QString strArchivePath;
     QString strReadmePath;
+    QStringList warnings;    // the pre-flight warnings the family dialog asked about
 };
 
 // The selectors' names as the main dialog shows them.

@@ -141,6 +141,7 @@ QJsonObject OrderJson(const OrderRequest& request, const OrderResult& result, co
     for (const QString& strMessage : result.messages)
         messages.append(strMessage);
     json[QStringLiteral("messages")] = messages;
+    json[QStringLiteral("warnings")] = QJsonArray::fromStringList(result.warnings);
 
     if (pChip != nullptr) {
         QList<DecodedOption> decoded;

@@ -22,7 +22,7 @@ const char kUsage[] =
     "Usage:\n"
     "  kestra-order make --chip PART --form PATH.frm [--aprom F] [--ldrom F]\n"
     "                    [--dataflash F] [--spiflash F] --customer NAME --code CODE\n"
-    "                    [--options FILE] [--overwrite] [--json]\n"
+    "                    [--options FILE] [--overwrite] [--strict] [--json]\n"
     "  kestra-order options PART [--json]\n"
     "  kestra-order decode PART WORD0 [WORD1] [--json]\n"
     "  kestra-order verify FORM.frm [--json]\n"
@@ -34,6 +34,9 @@ const char kUsage[] =
     "         standard error. The options file is a profile with section\n"
     "         \"GenformWizard\" (see 'options'); without it the chip's default words\n"
     "         apply. An existing archive is replaced only with --overwrite.\n"
+    "         Pre-flight warnings (an empty or erased image, one file for two\n"
+    "         memories, a boot from LDROM without an LDROM image, a data flash\n"
+    "         image of part pages) go to standard error; --strict refuses them.\n"
     "options  lists the chip's family, memories and every option of its dialog\n"
     "         with its key, its values and its default.\n"
     "decode   names the options that configuration words select and the bits\n"
@@ -185,6 +188,7 @@ int RunMake(C_ToolCommandLine& line)
     request.strCode = Value(line, QStringLiteral("code"));
     request.strOptionsFile = line.IsSet(QStringLiteral("options")) ? Value(line, QStringLiteral("options")) : QString();
     request.bOverwrite = line.IsSet(QStringLiteral("overwrite"));
+    request.bStrict = line.IsSet(QStringLiteral("strict"));
     const char* const kImages[] = {"aprom", "ldrom", "dataflash", "spiflash"};
     for (int i = 0; i < 4; ++i)
         if (line.IsSet(QString::fromLatin1(kImages[i])))
@@ -223,6 +227,7 @@ int main(int argc, char** argv)
                                 "options"})
         parser.addOption({QString::fromLatin1(pszName), QString(), QStringLiteral("value")});
     parser.addOption({QStringLiteral("overwrite"), QString()});
+    parser.addOption({QStringLiteral("strict"), QString()});
     parser.addOption({QStringLiteral("json"), QString()});
     if (const std::optional<int> code = line.Parse(argc, argv))
         return *code == kUsageExitCode ? kUsageError : *code;
