@@ -122,9 +122,10 @@ int AddRadioGroup(DialogTemplate& t, const RadioOption& option, int x, int y, in
         const RadioChoice& choice = option.choices[i];
         const int nColumn = int(i) % option.nColumns;
         const int nLine = int(i) / option.nColumns;
-        ControlTemplate& button = t.RadioButton(choice.nID, QString::fromLatin1(choice.pszCaption),
-                                                x + kIndent + nColumn * nCell, y + kTitle + nLine * kRow,
-                                                nCell - 2, 10);
+        const int nLeft = x + kIndent + nColumn * nCell;
+        const int nWidth = qMin(nCell, x + kColumn - kIndent - nLeft) - 2;  // the last cell ends inside the group
+        ControlTemplate& button = t.RadioButton(choice.nID, QString::fromLatin1(choice.pszCaption), nLeft,
+                                                y + kTitle + nLine * kRow, nWidth, 10);
         if (i == 0)
             button.Group();
     }
@@ -180,7 +181,7 @@ int AddOptionColumns(DialogTemplate& t, int y)
     for (RadioSlot slot : {kXt1Pins, kIoInitialState, kGpa8InitialState})
         yRight = AddRadioGroup(t, options[slot], kRightColumn, yRight, 0);
     // The data flash group fills the rest of the right column.
-    const int nDataFlashHeight = yLeft - kGap - yRight;
+    const int nDataFlashHeight = yLeft - yRight;
     t.GroupBox(IDC_STATIC, QStringLiteral("Data Flash Options"), kRightColumn, yRight, kColumn, nDataFlashHeight);
     const int x = kRightColumn + kIndent;
     const int nFields = x + 68;

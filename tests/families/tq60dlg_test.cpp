@@ -9,6 +9,7 @@
 #include "DialogDriver.h"
 #include "I_Kestra.h"
 #include "KestraFactory.h"
+#include "TemplateLayout.h"
 
 #include <functional>
 #include <vector>
@@ -108,6 +109,25 @@ const QString kOverlay =
     QStringLiteral("The Data Flash content will be overlay with APROM content using base address: 0x%1.");
 
 } // namespace
+
+// The resource as data: a tidy form whose radio groups hold exactly their
+// buttons (the exchange reads a group's position from them), with the
+// captions as the chip maker wrote them.
+TEST(TQ60Template, TidyFormWithItsRadioGroups)
+{
+    const DialogTemplate t = C_ConfigurationDlgTQ60::FamilyRow().makeTemplate();
+    EXPECT_EQ(t.nID, 26004);
+    ExpectTidyLayout(t);
+    for (const auto& group : kRadioGroups)
+        EXPECT_EQ(t.RadioGroup(group.front()), group) << group.front();
+    for (const auto& [nID, caption] : {std::pair{int(kExternalCrystal), "External Crystal Clock  (4~24MHz)"},
+                                       std::pair{int(kVolt26), "2..6V"}, std::pair{26034, "2..4V"},
+                                       std::pair{int(kPowerDown), "Watch Dog Clock Power-down"}})
+    {
+        ASSERT_NE(t.Find(nID), nullptr) << nID;
+        EXPECT_EQ(t.Find(nID)->strCaption, QString::fromLatin1(caption));
+    }
+}
 
 // What the controls show for the request's Config0, and the word they give
 // back when the dialog opens.
