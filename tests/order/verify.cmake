@@ -1,0 +1,10 @@
+# The order checks run the built tool on orders it makes itself.
+foreach(name verify_test preflight_test)
+  if(TARGET order_${name})
+    foreach(dep kestra-order AureloKestra ZyCodeGen chip_property_data form_templates)
+      if(TARGET ${dep})
+        add_dependencies(order_${name} ${dep})
+      endif()
+    endforeach()
+  endif()
+endforeach()
