@@ -14,7 +14,7 @@ cd "$(dirname "$0")/.."
 SECONDS_EACH=${1:-60}
 BUILD_DIR=${FUZZ_BUILD_DIR:-build-fuzz}
 JOBS=${FUZZ_JOBS:-4}
-TARGETS=(fuzz_container fuzz_chipstore fuzz_customername fuzz_template)
+TARGETS=(fuzz_container fuzz_chipstore fuzz_customername fuzz_template fuzz_orderform)
 
 if ! [[ "$SECONDS_EACH" =~ ^[0-9]+$ ]] || [ "$SECONDS_EACH" -lt 1 ]; then
   echo "usage: bash scripts/fuzz.sh [SECONDS]" >&2
@@ -49,7 +49,7 @@ seeds_of() {
   case "$1" in
     fuzz_container) echo "-seed_inputs=$BUILD_DIR/bin/ChipProperty.cfg" ;;
     fuzz_chipstore) echo "-seed_inputs=$PWD/data/ChipProperty.ini,$BUILD_DIR/bin/ChipProperty.cfg" ;;
-    fuzz_template) echo "-seed_inputs=$(ls -d "$PWD"/data/templates/Form* | paste -sd, -)" ;;
+    fuzz_template|fuzz_orderform) echo "-seed_inputs=$(ls -d "$PWD"/data/templates/Form* | paste -sd, -)" ;;
     *) echo "" ;;
   esac
 }

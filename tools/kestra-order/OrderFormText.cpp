@@ -118,8 +118,10 @@ private:
 
     bool Step(std::size_t ip, std::size_t pos, int nDepth)
     {
-        if (nDepth > kDepthLimit)
+        if (nDepth > kDepthLimit) {
+            m_nSteps = kStepBudget + 1;  // as irregular as an exhausted budget
             return false;
+        }
         while (ip < m_program.size()) {
             if (++m_nSteps > kStepBudget)
                 return false;
