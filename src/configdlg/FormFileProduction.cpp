@@ -89,6 +89,14 @@ QByteArray ExtractTemplate(const QString& strTemplateName, QString& strReason)
     return output;
 }
 
+// The form's body as the engine left it. An empty body is one (its CRC is
+// 0); a form that is gone or cannot be read back is not.
+bool ReadBody(const QString& strFormPath, RomImage& body)
+{
+    const QFileInfo info(strFormPath);
+    return info.isFile() && (info.size() == 0 || LoadWhole(body, strFormPath));
+}
+
 // Appends CR LF and the trailer at the end of the rendered form. On any
 // failure the file is cut back to the rendered text, so it never ends in a
 // half-written trailer.
@@ -140,13 +148,14 @@ bool C_ConfigurationDlgBase::GenerateFormFile(I_CodeGenModule* pEngine, const QS
             if (pEngine->Render(templateText.constData(), reinterpret_cast<const char16_t*>(strPath.utf16()),
                                reinterpret_cast<const char16_t*>(strName.utf16())) != 0)
             {
+                // A body that cannot be read back would get the CRC of no
+                // data, or become a form of its trailer alone.
                 RomImage body;
-                LoadWhole(body, strFormPath);  // a failed read leaves the CRC of no data
-                if (!AppendTrailer(strFormPath, Crc32(body)))
+                if (!ReadBody(strFormPath, body) || !AppendTrailer(strFormPath, Crc32(body)))
                 {
                     // Without its trailer the form is no order: it goes, and
                     // the caller hears of a failure.
-                    if (!QFile::remove(strFormPath))
+                    if (QFileInfo::exists(strFormPath) && !QFile::remove(strFormPath))
                         LogError(QStringLiteral("Fail to delete file %1.").arg(strFormPath), __LINE__);
                     Services().MessageBox(QStringLiteral("Fail to write extra info to file \"%1\".").arg(strFormPath),
                                           QString(), MessageIcon::Error);

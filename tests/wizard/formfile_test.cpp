@@ -61,13 +61,13 @@ QByteArray ExpectedTrailer(const QByteArray& body, const QByteArray& version)
     return "\r\nEncoding:UTF-8|Version:" + version + "|Check:" + QByteArray::number(quint32(crc), 16).toUpper().rightJustified(8, '0');
 }
 
-// Renders through the real engine and then makes the form unwritable, as a
-// form locked by another program would be right after rendering.
-class C_LockAfterRender : public I_CodeGenModule
+// Renders through the real engine, then does something to the form as
+// another program could right after rendering.
+class C_AfterRender : public I_CodeGenModule
 {
 public:
-    explicit C_LockAfterRender(I_CodeGenModule* pEngine) : m_pEngine(pEngine) {}
-    ~C_LockAfterRender() { Unlock(); }
+    explicit C_AfterRender(I_CodeGenModule* pEngine) : m_pEngine(pEngine) {}
+    virtual ~C_AfterRender() = default;
 
     void Release() override {}
     I_CodeGenTable* NewTable() override { return m_pEngine->NewTable(); }
@@ -76,11 +76,35 @@ public:
     {
         const int nResult = m_pEngine->Render(text, path, name);
         if (nResult != 0)
-            Lock(QString::fromUtf16(path));
+            Rendered(QString::fromUtf16(path));
         return nResult;
     }
     void Reserved4() override {}
     const char16_t* GetErrorText() override { return m_pEngine->GetErrorText(); }
+
+protected:
+    virtual void Rendered(const QString& path) = 0;
+
+private:
+    I_CodeGenModule* m_pEngine;
+};
+
+// Takes the rendered form away, so there is no body to check.
+class C_RemoveAfterRender : public C_AfterRender
+{
+public:
+    using C_AfterRender::C_AfterRender;
+
+protected:
+    void Rendered(const QString& path) override { QFile::remove(path); }
+};
+
+// Makes the form unwritable, as a form locked by another program would be.
+class C_LockAfterRender : public C_AfterRender
+{
+public:
+    using C_AfterRender::C_AfterRender;
+    ~C_LockAfterRender() override { Unlock(); }
 
     // Whether the lock really keeps an append out (root ignores file modes,
     // so there the immutable attribute is used).
@@ -90,14 +114,16 @@ public:
         return !m_strPath.isEmpty() && !file.open(QIODevice::WriteOnly | QIODevice::Append);
     }
 
-private:
-    void Lock(const QString& path)
+protected:
+    void Rendered(const QString& path) override
     {
         m_strPath = path;
         QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
         if (geteuid() == 0)
             SetImmutable(true);
     }
+
+private:
     void Unlock()
     {
         if (m_strPath.isEmpty())
@@ -120,7 +146,7 @@ private:
         ::close(fd);
     }
 
-    I_CodeGenModule* m_pEngine;
+private:
     QString m_strPath;
 };
 
@@ -413,6 +439,20 @@ TEST_F(FormFileTest, FormWhoseTrailerCannotBeWrittenIsAFailure)
         bGenerated = C_ConfigurationDlgBase::GenerateFormFile(Engine(), form, "FormAbc");
     }
     EXPECT_FALSE(bGenerated);
+    EXPECT_FALSE(QFileInfo::exists(form));
+    EXPECT_EQ(MessageBoxes(),
+              QStringList{"MessageBox Error OK \"\": Fail to write extra info to file \"" + form + "\". -> OK"});
+}
+
+// A rendered form that is gone before its body is checked never comes back
+// as a form of its trailer alone.
+TEST_F(FormFileTest, FormGoneAfterRenderingIsAFailure)
+{
+    PackTemplates({{"FormAbc", "abc"}});
+    ASSERT_NE(Engine(), nullptr);
+    C_RemoveAfterRender removing(Engine());
+    const QString form = WorkPath("gone.frm");
+    EXPECT_FALSE(C_ConfigurationDlgBase::GenerateFormFile(&removing, form, "FormAbc"));
     EXPECT_FALSE(QFileInfo::exists(form));
     EXPECT_EQ(MessageBoxes(),
               QStringList{"MessageBox Error OK \"\": Fail to write extra info to file \"" + form + "\". -> OK"});
