@@ -60,11 +60,13 @@ bool Render(const std::string& strTemplate, const std::map<std::string, std::str
     return true;
 }
 
-// "ChipConfig.Key" -> "Key"; false for a name of another table.
+// "ChipConfig.Key" -> "Key"; false for a name of another table, or for a
+// value that is no UTF-8 text (the engine takes its values as text, so only
+// text values come out of it unchanged).
 bool TableValues(const std::map<std::string, std::string>& read, std::map<std::string, std::string>* pValues)
 {
     for (const auto& [strName, strValue] : read) {
-        if (strName.rfind("ChipConfig.", 0) != 0)
+        if (strName.rfind("ChipConfig.", 0) != 0 || QString::fromStdString(strValue).toStdString() != strValue)
             return false;
         (*pValues)[strName.substr(11)] = strValue;
     }
