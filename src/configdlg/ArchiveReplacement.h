@@ -30,6 +30,8 @@ public:
 
     // Where the archiver writes the new archive; it must not exist before.
     QString NewArchivePath() const;
+    // The file the new archive replaces (a link's target once prepared).
+    const QString& Target() const { return m_strTarget; }
 
     // Moves the new archive over the target. False with the reason when the
     // archiver left no archive or the move failed; the target is then as it was.

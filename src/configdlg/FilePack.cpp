@@ -199,3 +199,8 @@ bool C_FilePack::Pack(const QString& archivePath)
 {
     return PackWithArchiver(m_listStagedFiles, archivePath, kSource);
 }
+
+bool C_FilePack::PackBeside(ArchiveReplacement& replacement)
+{
+    return ::PackBeside(m_listStagedFiles, replacement, kSource);
+}

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+class ArchiveReplacement;
 class QTemporaryDir;
 struct RomImage;
 
@@ -38,6 +39,9 @@ public:
     // pack leaves what was at archivePath before. Failures are logged, not
     // shown.
     bool Pack(const QString& archivePath);
+    // The same, with the new archive left in replacement's private folder
+    // until the caller commits it (PackBeside).
+    bool PackBeside(ArchiveReplacement& replacement);
 
     // Message of the last failed AddImage; empty when there is none.
     const QString& GetErrorText() const { return m_strErrorText; }

@@ -88,6 +88,19 @@ QStringList ArchiverPackSettings()
 
 bool PackWithArchiver(const QStringList& files, const QString& archivePath, const char* source)
 {
+    ArchiveReplacement replacement(archivePath);
+    if (!PackBeside(files, replacement, source))
+        return false;
+    QString reason;
+    if (replacement.Commit(&reason))
+        return true;
+    ZYLOG_AT(ZYLOG_ERROR, source, QStringLiteral("Packing %1 failed: %2").arg(archivePath, reason));
+    return false;
+}
+
+bool PackBeside(const QStringList& files, ArchiveReplacement& replacement, const char* source)
+{
+    const QString archivePath = replacement.Target();
     const QStringList names = NonEmpty(files);
     if (names.isEmpty()) {
         // With no names 7zr packs everything in its working folder.
@@ -105,7 +118,6 @@ bool PackWithArchiver(const QStringList& files, const QString& archivePath, cons
     // finished cleanly. A failed pack leaves what was there before, and no
     // other file: the folder goes with everything in it.
     QString reason;
-    ArchiveReplacement replacement(archivePath);
     if (!replacement.Prepare(&reason)) {
         ZYLOG_AT(ZYLOG_ERROR, source, QStringLiteral("Packing %1 failed: %2").arg(archivePath, reason));
         return false;
@@ -117,12 +129,8 @@ bool PackWithArchiver(const QStringList& files, const QString& archivePath, cons
     C_ChildProcess child;
     QByteArray output;
     const bool bEnded = child.Start(archiver, arguments) && child.ReadAll(output);
-    if (bEnded && child.ExitedNormally() && child.ExitCode() == 0 && output.contains("Everything is Ok")) {
-        if (replacement.Commit(&reason))
-            return true;
-        ZYLOG_AT(ZYLOG_ERROR, source, QStringLiteral("Packing %1 failed: %2").arg(archivePath, reason));
-        return false;
-    }
+    if (bEnded && child.ExitedNormally() && child.ExitCode() == 0 && output.contains("Everything is Ok"))
+        return true;
 
     ZYLOG_AT(ZYLOG_ERROR, source,
              QStringLiteral("Packing %1 failed (%2):\n%3")

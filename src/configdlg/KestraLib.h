@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+class ArchiveReplacement;
+
 // Where the archiver is looked for first: "7zr" beside the wizard library.
 QString ArchiverBesideLibrary();
 
@@ -33,6 +35,11 @@ QStringList ArchiverPackSettings();
 // archiver, or the archiver's output) is logged at ERROR under source and
 // false is returned.
 bool PackWithArchiver(const QStringList& files, const QString& archivePath, const char* source);
+
+// As PackWithArchiver, except that the new archive stays in replacement's
+// private folder until the caller commits it (ArchiveReplacement::Commit):
+// a step after the pack that fails can still leave what was at the target.
+bool PackBeside(const QStringList& files, ArchiveReplacement& replacement, const char* source);
 
 // Packs files into archivePath and deletes the listed files after success
 // only; after a failure they all stay.

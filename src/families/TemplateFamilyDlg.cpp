@@ -1,5 +1,6 @@
 #include "TemplateFamilyDlg.h"
 
+#include "ArchiveReplacement.h"
 #include "ChipItemRegistry.h"
 #include "CodeGenEngine.h"
 #include "FilePack.h"
@@ -200,10 +201,10 @@ void C_TemplateFamilyDlg::AddList(int nID, QString* pMember, const QStringList& 
 }
 
 void C_TemplateFamilyDlg::AddRadio(int nID, int* pMember, quint32* pWord, quint32 dwMask, VarRadioMapping mapping,
-                                   const char* pszKey)
+                                   const char* pszKey, int nDefault)
 {
-    m_vecVarControls.push_back(
-        std::make_unique<C_VarRadio>(nID, pMember, pWord, dwMask, std::move(mapping), ProfileKey(pszKey)));
+    m_vecVarControls.push_back(std::make_unique<C_VarRadio>(nID, pMember, pWord, dwMask, std::move(mapping),
+                                                            ProfileKey(pszKey, QString::number(nDefault))));
 }
 
 void C_TemplateFamilyDlg::AddCustomerFields()
@@ -512,37 +513,43 @@ const RomImage& C_TemplateFamilyDlg::Image(FormImage image) const
     return m_imgSpiFlash;
 }
 
-// Packs the images into strArchive, then renders the form. Any failure after
-// the pack removes the archive this press wrote, so the order is either
-// complete or not there.
+// Packs the images beside strArchive, renders the form, and only then puts
+// the new archive in place: a form that cannot be made leaves the archive
+// that was there (and the form, which form production keeps or removes
+// whole), so the order is either complete or as it was.
 bool C_TemplateFamilyDlg::ProduceOrder(const QString& strArchive)
 {
+    C_FilePack pack;  // its staged copies go with it, whatever happens
+    for (FormImage image : m_family.imageOrder)
     {
-        C_FilePack pack;  // its staged copies go with it, whatever happens
-        for (FormImage image : m_family.imageOrder)
+        if (Image(image).data.isEmpty())
+            continue;
+        if (!pack.AddImage(Image(image), ImageLabel(image)))
         {
-            if (Image(image).data.isEmpty())
-                continue;
-            if (!pack.AddImage(Image(image), ImageLabel(image)))
-            {
-                Services().MessageBox(pack.GetErrorText(), QString(), MessageIcon::Error);
-                return false;
-            }
-        }
-        // Profile mode has no images: there is nothing to archive, and 7zr
-        // cannot make an empty archive.
-        if (!pack.GetStagedFiles().isEmpty() && !pack.Pack(strArchive))
-        {
-            // A failed pack leaves what was there before and nothing else.
-            ShowLoggedError(QStringLiteral("Fail to pack the images into %1.").arg(strArchive), MessageIcon::Error,
-                            __LINE__);
+            Services().MessageBox(pack.GetErrorText(), QString(), MessageIcon::Error);
             return false;
         }
     }
-    if (RenderForm())
+    // Profile mode has no images: there is nothing to archive, and 7zr
+    // cannot make an empty archive.
+    const bool bArchive = !pack.GetStagedFiles().isEmpty();
+    ArchiveReplacement archive(strArchive);  // an archive not committed goes with it
+    const QString strPackFailed = QStringLiteral("Fail to pack the images into %1.").arg(strArchive);
+    if (bArchive && !pack.PackBeside(archive))
+    {
+        ShowLoggedError(strPackFailed, MessageIcon::Error, __LINE__);
+        return false;
+    }
+    if (!RenderForm())
+        return false;
+    QString strReason;
+    if (!bArchive || archive.Commit(&strReason))
         return true;
-    if (QFileInfo::exists(strArchive) && !QFile::remove(strArchive))
-        LogError(QStringLiteral("Fail to delete file %1.").arg(strArchive), __LINE__);
+    // A form whose images are not beside it is no order.
+    LogError(strReason, __LINE__);
+    if (!QFile::remove(m_strFormFilePath))
+        LogError(QStringLiteral("Fail to delete file %1.").arg(m_strFormFilePath), __LINE__);
+    ShowLoggedError(strPackFailed, MessageIcon::Error, __LINE__);
     return false;
 }
 

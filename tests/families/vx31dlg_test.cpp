@@ -347,6 +347,33 @@ TEST_F(VX31Test, OkRefusalsKeepTheDialogOpenWithItsValues)
     EXPECT_TRUE(LogText().contains("ERROR: Fail to create code gen engine.")) << LogText().toStdString();
 }
 
+// Making an order again over one that is there: when the form cannot be
+// made, the new archive never replaces the old one, so the old order stays
+// whole.
+TEST_F(VX31Test, FormThatCannotBeMadeKeepsTheOrderThatWasThere)
+{
+    const QString form = WorkPath("o.frm");
+    WriteFile(form, "old form");
+    WriteFile(WorkPath("o.7z"), "old archive");
+    FormInfo info = Request("VX31A64D");
+    info.strApromFile = MakeImage("aprom.bin", 0x400);
+    Ui().AnswerMessageBox(IDYES);  // "File ... already exists. Overwrite it?"
+    RunDialog(info, [&](DialogDriver& d) {
+        d.Type(IDC_FORM_FILE_PATH, form);
+        d.Click(IDOK);
+        EXPECT_TRUE(d.IsOpen());
+        d.PressEsc();
+    });
+    EXPECT_TRUE(Ui().TranscriptContains(QStringLiteral("already exists. Overwrite it?")))
+        << Ui().Transcript().join('\n').toStdString();
+    EXPECT_TRUE(Ui().TranscriptContains(QStringLiteral("Fail to create code gen engine.")))
+        << Ui().Transcript().join('\n').toStdString();
+    EXPECT_EQ(ReadFile(form), QByteArray("old form"));
+    EXPECT_EQ(ReadFile(WorkPath("o.7z")), QByteArray("old archive"));
+    EXPECT_EQ(QDir(m_workDir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden),
+              (QStringList{"aprom.bin", "o.7z", "o.frm"}));
+}
+
 TEST_F(VX31Test, ReadOnlyRequestLocksTheOptionsButNotTheLock)
 {
     for (const bool bReadOnly : {false, true})
