@@ -160,6 +160,8 @@ void Expect(const S_Options& options, size_t paths, bool newPassword, bool remov
     if (bool(options.removedPassword) != removedPassword)
         throw S_UsageError{removedPassword ? "remove-password needs --remove-password"
                                            : "--remove-password belongs to remove-password"};
+    if (options.replace && options.command != "decrypt")
+        throw S_UsageError{"--replace belongs to decrypt"};
 }
 
 // The answer of QueryFile for a file that can be opened; nullopt otherwise.
@@ -179,8 +181,6 @@ std::optional<quint16> StoredPasswordCount(const QString& path, bool* container)
 int Encrypt(const S_Options& options)
 {
     Expect(options, 2, false, false);
-    if (options.replace)
-        throw S_UsageError{"--replace belongs to decrypt"};
     const QString& source = options.paths[0];
     const QString& destination = options.paths[1];
     C_EncryptNewPC1 engine;
@@ -245,8 +245,6 @@ int Decrypt(const S_Options& options)
 int Query(const S_Options& options)
 {
     Expect(options, 1, false, false);
-    if (options.replace)
-        throw S_UsageError{"--replace belongs to decrypt"};
     if (options.password)
         throw S_UsageError{"query takes no password"};
     const QString& path = options.paths[0];
@@ -288,8 +286,6 @@ void ReportEditFailure(int code, const QString& path)
 int AddPassword(const S_Options& options)
 {
     Expect(options, 1, true, false);
-    if (options.replace)
-        throw S_UsageError{"--replace belongs to decrypt"};
     const QString& path = options.paths[0];
     bool container = false;
     const std::optional<quint16> before = StoredPasswordCount(path, &container);
@@ -312,8 +308,6 @@ int AddPassword(const S_Options& options)
 int RemovePassword(const S_Options& options)
 {
     Expect(options, 1, false, true);
-    if (options.replace)
-        throw S_UsageError{"--replace belongs to decrypt"};
     const QString& path = options.paths[0];
     bool container = false;
     const std::optional<quint16> before = StoredPasswordCount(path, &container);
