@@ -9,6 +9,7 @@
 #include "FormInfo.h"
 #include "I_GenformWizard.h"
 #include "ModuleInfo.h"
+#include "QStringPrinter.h"
 #include "TestFiles.h"
 #include "WizardHandle.h"
 #include "WizardSource.h"
@@ -22,12 +23,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <ostream>
 #include <memory>
 #include <vector>
 
-// Readable failure messages for texts.
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 // Chips for the dialog: VX31A64D has everything but SPI flash, VX31B32F has
 // no LDROM, no data flash and no APROM size, VX36S32A has SPI flash only,

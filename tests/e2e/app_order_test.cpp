@@ -3,6 +3,7 @@
 // chip menu to the family dialog's OK, with the real wizard library, engine
 // and archiver. The folder-open request is only written to the transcript.
 
+#include "QStringPrinter.h"
 #include "TestFiles.h"
 
 #include <QDir>
@@ -13,19 +14,7 @@
 
 #include <gtest/gtest.h>
 
-#include <ostream>
-
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
-
 namespace {
-QByteArray Image(int nBytes, int nSeed)
-{
-    QByteArray bytes(nBytes, '\0');
-    for (int i = 0; i < nBytes; ++i)
-        bytes[i] = char((i * 7 + nSeed) & 0xFF);
-    return bytes;
-}
-
 // The files of an archive, extracted with the archiver into a folder.
 bool Extract(const QString& archive, const QString& folder)
 {
@@ -87,7 +76,7 @@ TEST_P(AppOrder, ChipFromTheCascadeImagesThroughBrowserThenTheFamilyDialogMakeTh
     const Order& o = GetParam();
     ASSERT_TRUE(QDir().mkpath(Work("orders")));
     const QString aprom = Work("firmware.bin");
-    const QByteArray apromBytes = Image(3000, 1);
+    const QByteArray apromBytes = PatternBytes(3000, 1);
     ASSERT_TRUE(WriteTestFile(aprom, apromBytes));
     const QString form = Work("orders/" + QString(o.pszChip) + "_order.frm");
     const QString transcript = Work("transcript.txt");

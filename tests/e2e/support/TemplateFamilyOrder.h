@@ -30,6 +30,9 @@
 #include "UiTypes.h"
 #include "qt/QtScriptedUi.h"
 
+#include "QStringPrinter.h"
+#include "TestFiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -45,9 +48,6 @@
 
 #include <functional>
 #include <memory>
-#include <ostream>
-
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 class TemplateFamilyOrderTest : public ::testing::Test
 {
@@ -173,17 +173,8 @@ protected:
     QString WorkPath(const QString& name) const { return m_work.filePath(name); }
     QString TempPath() const { return m_temp.path(); }
 
-    static QByteArray ReadFile(const QString& path)
-    {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
-
-    static bool WriteFile(const QString& path, const QByteArray& bytes)
-    {
-        QFile file(path);
-        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-    }
+    static QByteArray ReadFile(const QString& path) { return ReadTestFile(path); }
+    static bool WriteFile(const QString& path, const QByteArray& bytes) { return WriteTestFile(path, bytes); }
 
     static QStringList Entries(const QString& folder)
     {

@@ -8,6 +8,8 @@
 #include "CustomerName.h"
 #include "FormInfo.h"
 #include "ModuleFolderFixture.h"
+#include "QStringPrinter.h"
+#include "TestFiles.h"
 #include "headless/ScriptedUi.h"
 
 #include <gtest/gtest.h>
@@ -16,9 +18,6 @@
 #include <QTemporaryDir>
 
 #include <memory>
-#include <ostream>
-
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 class TemplateFamilyFixture : public ModuleFolderFixture
 {
@@ -62,11 +61,8 @@ protected:
     // An image file of nSize bytes in the work folder, each byte (i * 7 + nSeed).
     QString MakeImage(const QString& name, int nSize, int nSeed = 1) const
     {
-        QByteArray bytes(nSize, '\0');
-        for (int i = 0; i < nSize; ++i)
-            bytes[i] = char(i * 7 + nSeed);
         const QString path = WorkPath(name);
-        WriteFile(path, bytes);
+        WriteFile(path, PatternBytes(nSize, nSeed));
         return path;
     }
 

@@ -6,6 +6,8 @@
 #include "ChipItemRegistry.h"
 #include "CustomerName.h"
 #include "ModuleFolderFixture.h"
+#include "QStringPrinter.h"
+#include "TestFiles.h"
 #include "headless/ScriptedUi.h"
 
 #include <gtest/gtest.h>
@@ -14,10 +16,6 @@
 #include <QTemporaryDir>
 
 #include <memory>
-#include <ostream>
-
-// Readable QString values in failure messages.
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 class VX36Fixture : public ModuleFolderFixture
 {
@@ -67,11 +65,8 @@ protected:
     // An image file of nSize bytes in the work folder, each byte (i * 7 + 1).
     QString MakeImage(const QString& name, int nSize) const
     {
-        QByteArray bytes(nSize, '\0');
-        for (int i = 0; i < nSize; ++i)
-            bytes[i] = char(i * 7 + 1);
         const QString path = WorkPath(name);
-        WriteFile(path, bytes);
+        WriteFile(path, PatternBytes(nSize));
         return path;
     }
 

@@ -6,6 +6,7 @@
 #include "ChipItemRegistry.h"
 #include "CustomerName.h"
 #include "ModuleFolderFixture.h"
+#include "TestFiles.h"
 #include "TestFamilyDlg.h"
 #include "headless/ScriptedUi.h"
 
@@ -50,11 +51,8 @@ protected:
     // An image file of nSize bytes in the work folder.
     QString MakeImage(const QString& name, int nSize) const
     {
-        QByteArray bytes(nSize, '\0');
-        for (int i = 0; i < nSize; ++i)
-            bytes[i] = char(i * 7 + 1);
         const QString path = WorkPath(name);
-        WriteFile(path, bytes);
+        WriteFile(path, PatternBytes(nSize));
         return path;
     }
 
