@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <set>
 #include <cctype>
 #include <vector>
 
@@ -26,16 +27,20 @@ const QRegularExpression& TrailerPattern()
 // ---------------------------------------------------------------------------
 // Template matching
 //
-// The template becomes a flat program: literal texts, value tags and the
-// sections' open and end marks (a section holds a text value, so a shown
-// section's contents run once). Matching walks the program against the
-// form; the only choices are where an unknown value ends and whether a
-// section whose value is still unknown is shown, so backtracking stays
-// shallow on real forms, and a step budget bounds it on any other input.
+// The template becomes a flat program: literal texts, line breaks, value tags
+// and the sections' open and end marks (a section holds a text value, so a
+// shown section's contents run once). Matching walks the program against the
+// form. Besides the standalone lines cut before rendering, the renderer
+// leaves out every output line (with its break) that had a shown section's
+// tag on it and came out empty or blank; each line that could be such a line
+// is tried both ways. The other choices are where an unknown value ends and
+// whether a section whose value is still unknown is shown, so backtracking
+// stays shallow on real forms, and a step budget bounds it on any other input.
 
 enum class Op
 {
-    Literal,
+    Literal,   // text without a line break
+    Newline,   // "\r\n", "\n" or "\r", as the renderer splits lines
     Value,
     Open,
     End,
@@ -44,31 +49,76 @@ enum class Op
 struct Instr
 {
     Op op = Op::Literal;
-    std::string text;        // literal text or value name
-    bool bInverted = false;  // Open: a "^" section
-    std::size_t nEnd = 0;    // Open: index of its End
+    std::string text;            // literal text, line break or value name
+    bool bInverted = false;      // Open: a "^" section
+    std::size_t nEnd = 0;        // Open: index of its End
+    bool bLineDroppable = false; // first of a template line that may vanish: section tags and blanks only
 };
 
 constexpr long kStepBudget = 4000000;
 constexpr int kDepthLimit = 4096;
+
+bool IsBlankText(const std::string& strText)
+{
+    return std::all_of(strText.begin(), strText.end(), [](char c) { return c == ' ' || c == '\t'; });
+}
+
+void AddLiteral(const std::string& strText, std::vector<Instr>* pProgram)
+{
+    std::string strRun;
+    for (std::size_t i = 0; i < strText.size();) {
+        const std::size_t nBreak = strText.compare(i, 2, "\r\n") == 0 ? 2
+                                   : (strText[i] == '\n' || strText[i] == '\r') ? 1
+                                                                                : 0;
+        if (nBreak == 0) {
+            strRun += strText[i++];
+            continue;
+        }
+        if (!strRun.empty())
+            pProgram->push_back({Op::Literal, strRun, false, 0, false});
+        strRun.clear();
+        pProgram->push_back({Op::Newline, strText.substr(i, nBreak), false, 0, false});
+        i += nBreak;
+    }
+    if (!strRun.empty())
+        pProgram->push_back({Op::Literal, strRun, false, 0, false});
+}
+
+void MarkDroppableLines(std::vector<Instr>* pProgram)
+{
+    std::size_t nLineStart = 0;
+    bool bTags = false;
+    bool bBlank = true;
+    for (std::size_t i = 0; i <= pProgram->size(); ++i) {
+        const bool bLineEnd = i == pProgram->size() || (*pProgram)[i].op == Op::Newline;
+        if (i < pProgram->size() && !bLineEnd) {
+            const Instr& instr = (*pProgram)[i];
+            bTags = bTags || instr.op == Op::Open || instr.op == Op::End;
+            bBlank = bBlank && (instr.op != Op::Literal || IsBlankText(instr.text));
+        }
+        if (!bLineEnd)
+            continue;
+        if (nLineStart < pProgram->size())
+            (*pProgram)[nLineStart].bLineDroppable = bTags && bBlank;
+        nLineStart = i + 1;
+        bTags = false;
+        bBlank = true;
+    }
+}
 
 bool Compile(const std::string& strTemplate, std::vector<Instr>* pProgram, QString* pProblem)
 {
     const std::string strText = WithoutStandaloneTagLines(strTemplate, ScanTemplateSpans(strTemplate));
     std::vector<std::size_t> open;
     std::size_t nPos = 0;
-    auto literal = [&](std::size_t nUpTo) {
-        if (nUpTo > nPos)
-            pProgram->push_back({Op::Literal, strText.substr(nPos, nUpTo - nPos), false, 0});
-    };
     for (const TemplateTagSpan& span : ScanTemplateSpans(strText)) {
-        literal(span.nBegin);
+        AddLiteral(strText.substr(nPos, span.nBegin - nPos), pProgram);
         nPos = span.nEnd;
         switch (span.chSigil) {
         case '#':
         case '^':
             open.push_back(pProgram->size());
-            pProgram->push_back({Op::Open, span.contents, span.chSigil == '^', 0});
+            pProgram->push_back({Op::Open, span.contents, span.chSigil == '^', 0, false});
             break;
         case '/':
             if (open.empty() || (*pProgram)[open.back()].text != span.contents) {
@@ -77,7 +127,7 @@ bool Compile(const std::string& strTemplate, std::vector<Instr>* pProgram, QStri
             }
             (*pProgram)[open.back()].nEnd = pProgram->size();
             open.pop_back();
-            pProgram->push_back({Op::End, span.contents, false, 0});
+            pProgram->push_back({Op::End, span.contents, false, 0, false});
             break;
         case '!':
         case '=':
@@ -86,15 +136,16 @@ bool Compile(const std::string& strTemplate, std::vector<Instr>* pProgram, QStri
             *pProblem = QStringLiteral("the template uses a partial (line %1)").arg(span.nLine);
             return false;
         default:
-            pProgram->push_back({Op::Value, span.contents, false, 0});
+            pProgram->push_back({Op::Value, span.contents, false, 0, false});
             break;
         }
     }
-    literal(strText.size());
+    AddLiteral(strText.substr(nPos), pProgram);
     if (!open.empty()) {
         *pProblem = QStringLiteral("the template leaves a section open");
         return false;
     }
+    MarkDroppableLines(pProgram);
     return true;
 }
 
@@ -103,7 +154,7 @@ class Matcher
 public:
     Matcher(const std::vector<Instr>& program, const std::string& strForm) : m_program(program), m_form(strForm) {}
 
-    bool Run() { return Step(0, 0, 0); }
+    bool Run() { return StartLine(0, 0, 0); }
     bool OverBudget() const { return m_nSteps > kStepBudget; }
     std::size_t Farthest() const { return m_nFarthest; }
     std::map<std::string, std::string> Values() const { return m_values; }
@@ -116,70 +167,138 @@ private:
         NotEmpty,
     };
 
-    bool Step(std::size_t ip, std::size_t pos, int nDepth)
+    // The output line being matched.
+    struct Line
     {
-        if (nDepth > kDepthLimit) {
-            m_nSteps = kStepBudget + 1;  // as irregular as an exhausted budget
+        bool bDropped = false;  // assumed left out by the renderer: it consumes no form text
+        bool bSection = false;  // a shown section's tag stands on it
+        bool bBlank = true;     // its output so far is blanks only
+    };
+
+    bool TooDeep(int nDepth)
+    {
+        if (nDepth <= kDepthLimit)
             return false;
-        }
+        m_nSteps = kStepBudget + 1;  // as irregular as an exhausted budget
+        return true;
+    }
+
+    // A new output line: kept, or, where it may vanish, left out.
+    bool StartLine(std::size_t ip, std::size_t pos, int nDepth)
+    {
+        if (ip < m_program.size() && m_program[ip].bLineDroppable)
+            return Step(ip, pos, Line{}, nDepth + 1) || Step(ip, pos, Line{true, false, true}, nDepth + 1);
+        return Step(ip, pos, Line{}, nDepth + 1);
+    }
+
+    bool Step(std::size_t ip, std::size_t pos, Line line, int nDepth)
+    {
+        if (TooDeep(nDepth))
+            return false;
         while (ip < m_program.size()) {
             if (++m_nSteps > kStepBudget)
                 return false;
             const Instr& instr = m_program[ip];
             switch (instr.op) {
             case Op::Literal:
-                if (m_form.compare(pos, instr.text.size(), instr.text) != 0)
-                    return false;
-                pos += instr.text.size();
-                m_nFarthest = std::max(m_nFarthest, pos);
+                if (line.bDropped) {
+                    if (!IsBlankText(instr.text))
+                        return false;
+                } else {
+                    if (m_form.compare(pos, instr.text.size(), instr.text) != 0)
+                        return false;
+                    pos += instr.text.size();
+                    line.bBlank = line.bBlank && IsBlankText(instr.text);
+                    m_nFarthest = std::max(m_nFarthest, pos);
+                }
                 ++ip;
                 break;
+            case Op::Newline:
+                if (line.bDropped ? !line.bSection : line.bSection && line.bBlank)
+                    return false;
+                if (!line.bDropped) {
+                    if (m_form.compare(pos, instr.text.size(), instr.text) != 0)
+                        return false;
+                    pos += instr.text.size();
+                    m_nFarthest = std::max(m_nFarthest, pos);
+                }
+                ++ip;
+                if (ip < m_program.size() && m_program[ip].bLineDroppable)
+                    return StartLine(ip, pos, nDepth);
+                line = Line{};
+                break;
             case Op::End:
+                line.bSection = true;
                 ++ip;
                 break;
             case Op::Open: {
                 const auto value = m_values.find(instr.text);
                 const auto need = m_needs.find(instr.text);
                 if (value == m_values.end() && need == m_needs.end())
-                    return Decide(ip, pos, nDepth, true) || Decide(ip, pos, nDepth, false);
+                    return Decide(ip, pos, line, nDepth, true) || Decide(ip, pos, line, nDepth, false);
                 const bool bEmpty = value != m_values.end() ? value->second.empty() : need->second == Need::Empty;
-                ip = (bEmpty == instr.bInverted) ? ip + 1 : instr.nEnd + 1;
+                const bool bShown = bEmpty == instr.bInverted;
+                line.bSection = line.bSection || bShown;
+                ip = bShown ? ip + 1 : instr.nEnd + 1;
                 break;
             }
             case Op::Value: {
                 const auto value = m_values.find(instr.text);
-                if (value != m_values.end()) {
+                if (value == m_values.end())
+                    return line.bDropped ? Blank(ip, pos, line, nDepth) : Bind(ip, pos, line, nDepth);
+                if (line.bDropped) {
+                    if (!IsBlankText(value->second))
+                        return false;
+                } else {
                     if (m_form.compare(pos, value->second.size(), value->second) != 0)
                         return false;
                     pos += value->second.size();
-                    ++ip;
-                    break;
+                    line.bBlank = line.bBlank && IsBlankText(value->second);
                 }
-                return Bind(ip, pos, nDepth);
+                ++ip;
+                break;
             }
             }
         }
+        // The last line has no break; left out, it is simply not there.
+        if (line.bDropped ? !line.bSection : line.bSection && line.bBlank)
+            return false;
         return pos == m_form.size();
     }
 
     // A section of a value not seen yet: shown or hidden, and the value
     // found later must agree.
-    bool Decide(std::size_t ip, std::size_t pos, int nDepth, bool bShown)
+    bool Decide(std::size_t ip, std::size_t pos, Line line, int nDepth, bool bShown)
     {
         const Instr& instr = m_program[ip];
         m_needs[instr.text] = (bShown != instr.bInverted) ? Need::NotEmpty : Need::Empty;
-        if (Step(bShown ? ip + 1 : instr.nEnd + 1, pos, nDepth + 1))
+        line.bSection = line.bSection || bShown;
+        if (Step(bShown ? ip + 1 : instr.nEnd + 1, pos, line, nDepth + 1))
             return true;
         m_needs.erase(instr.text);
         return false;
     }
 
+    // A value first met on a line left out: all that is known is that it is
+    // blank.
+    bool Blank(std::size_t ip, std::size_t pos, Line line, int nDepth)
+    {
+        const std::string& strName = m_program[ip].text;
+        const bool bNew = m_blank.insert(strName).second;
+        if (Step(ip + 1, pos, line, nDepth + 1))
+            return true;
+        if (bNew)
+            m_blank.erase(strName);
+        return false;
+    }
+
     // A value seen for the first time: the shortest text on this line that
     // lets the rest of the form follow the template.
-    bool Bind(std::size_t ip, std::size_t pos, int nDepth)
+    bool Bind(std::size_t ip, std::size_t pos, Line line, int nDepth)
     {
         const std::string& strName = m_program[ip].text;
         const auto need = m_needs.find(strName);
+        const bool bMustBeBlank = m_blank.count(strName) != 0;
         std::size_t nLineEnd = m_form.find_first_of("\r\n", pos);
         if (nLineEnd == std::string::npos)
             nLineEnd = m_form.size();
@@ -195,14 +314,19 @@ private:
                     return false;
             }
             const bool bEmpty = nEnd == pos;
-            if (need != m_needs.end() && bEmpty != (need->second == Need::Empty))
-            {
+            if (need != m_needs.end() && bEmpty != (need->second == Need::Empty)) {
                 if (!bEmpty)
                     return false;  // only the empty text was allowed
                 continue;
             }
-            m_values[strName] = m_form.substr(pos, nEnd - pos);
-            if (Step(ip + 1, nEnd, nDepth + 1))
+            const std::string strValue = m_form.substr(pos, nEnd - pos);
+            const bool bBlank = IsBlankText(strValue);
+            if (bMustBeBlank && !bBlank)
+                return false;  // longer texts are not blank either
+            m_values[strName] = strValue;
+            Line after = line;
+            after.bBlank = after.bBlank && bBlank;
+            if (Step(ip + 1, nEnd, after, nDepth + 1))
                 return true;
             m_values.erase(strName);
         }
@@ -213,6 +337,7 @@ private:
     const std::string& m_form;
     std::map<std::string, std::string> m_values;
     std::map<std::string, Need> m_needs;
+    std::set<std::string> m_blank;  // values met only on lines left out
     long m_nSteps = 0;
     std::size_t m_nFarthest = 0;
 };
