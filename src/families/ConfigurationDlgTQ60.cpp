@@ -1,8 +1,12 @@
 #include "ConfigurationDlgTQ60.h"
 
+#include "ChipItemRegistry.h"
+#include "Dialog.h"
 #include "DialogTemplate.h"
+#include "ItemProperty.h"
 
 #include <iterator>
+#include <memory>
 #include <tuple>
 #include <vector>
 
@@ -26,6 +30,48 @@ constexpr quint32 kWatchdogBits = 0xC0000018u;
 constexpr quint32 kWatchdogOnWithPowerDown = 0x00000018u;
 constexpr quint32 kWatchdogOnWithoutPowerDown = 0x40000000u;
 
+// The two watchdog check boxes share one field: what it holds depends on
+// both. Each box is a binding of its own, so it moves to its control and
+// keeps its profile key like any check box, and either binding's conversion
+// is the whole watchdog step over both members (running it twice is the
+// same as once).
+class C_VarWatchdogCheck final : public C_VarControlBase
+{
+public:
+    C_VarWatchdogCheck(int nID, int* pMember, quint32* pConfig0, int* pWatchdog, int* pPowerDown,
+                       const C_VarProfileLocation& profile)
+        : C_VarControlBase(unsigned(nID), VarTypeCheck, pMember, nullptr, profile),
+          m_pConfig0(pConfig0), m_pWatchdog(pWatchdog), m_pPowerDown(pPowerDown)
+    {
+    }
+
+    bool MemberToConfig() override
+    {
+        quint32 dwBits = kWatchdogBits;
+        if (*m_pWatchdog != 0)
+            dwBits = *m_pPowerDown != 0 ? kWatchdogOnWithPowerDown : kWatchdogOnWithoutPowerDown;
+        *m_pConfig0 = (*m_pConfig0 & ~kWatchdogBits) | dwBits;
+        return true;
+    }
+
+    // Any pattern but the two "on" ones and "off" reads as on without
+    // power-down.
+    bool ConfigToMember() override
+    {
+        const quint32 dwBits = *m_pConfig0 & kWatchdogBits;
+        *m_pWatchdog = dwBits != kWatchdogBits ? 1 : 0;
+        *m_pPowerDown = dwBits == kWatchdogOnWithPowerDown ? 1 : 0;
+        return true;
+    }
+
+    void Exchange(DataExchange* pDX) override { DDX_Check(pDX, int(GetControlId()), *GetIntMember()); }
+
+private:
+    quint32* m_pConfig0;
+    int* m_pWatchdog;
+    int* m_pPowerDown;
+};
+
 // One button of a radio option: its caption in the dialog and the text the
 // form names the choice with (the captions keep the dialog's own spelling).
 struct RadioChoice
@@ -37,7 +83,7 @@ struct RadioChoice
 
 // A radio option of Config0: its group box, buttons in position order, the
 // field, what each position stores (empty: the position itself), how many
-// buttons share a row, and its value-table key.
+// buttons share a row, its value-table key and its profile key.
 struct RadioOption
 {
     const char* pszGroup;
@@ -46,6 +92,17 @@ struct RadioOption
     std::vector<int> values;
     int nColumns;
     const char* pszFormKey;
+    const char* pszProfileKey;
+
+    // The position the erased field (all ones) reads as.
+    int ErasedPosition() const
+    {
+        const int nErased = int(dwMask >> MaskShift(dwMask));
+        for (size_t i = 0; i < values.size(); ++i)
+            if (values[i] == nErased)
+                return int(i);
+        return values.empty() ? nErased : 0;
+    }
 };
 
 // In binding order; the index is the option's slot in m_nRadioPositions.
@@ -55,27 +112,27 @@ const std::vector<RadioOption>& RadioOptions()
         {"Clock Source Options",
          {{26029, "External Crystal Clock  (4~24MHz)", "External Crystal Clock (4~24MHz)"},
           {26030, "Internal High Speed RC 50MHz Oscillator Clock", "Internal High Speed RC 50MHz Oscillator Clock"}},
-         0x04000000u, {}, 1, "OptClockSource"},
+         0x04000000u, {}, 1, "OptClockSource", "ClockSource"},
         {"Brown-out Voltage Options",
          {{26031, "3.0V", "3.0V"}, {26032, "2.8V", "2.8V"}, {26033, "2..6V", "2.6V"}, {26034, "2..4V", "2.4V"},
           {26035, "2.2V", "2.2V"}, {26036, "2.0V", "2.0V"}, {26039, "1.8V", "1.8V"}, {26040, "1.6V", "1.6V"}},
-         0x00E00000u, {7, 6, 5, 4, 3, 2, 1, 0}, 4, "OptBrownOutVoltage"},
+         0x00E00000u, {7, 6, 5, 4, 3, 2, 1, 0}, 4, "OptBrownOutVoltage", "BodVoltage"},
         {"Boot Option",
          {{26041, "LDROM", "LDROM"}, {26042, "APROM", "APROM"}, {26043, "LDROM with IAP", "LDROM with IAP"},
           {26044, "APROM with IAP", "APROM with IAP"}},
-         0x000000C0u, {1, 3, 0, 2}, 2, "OptBoot"},
+         0x000000C0u, {1, 3, 0, 2}, 2, "OptBoot", "BootOption"},
         {"XT1 Pins Multi-function Options",
          {{26045, "Work as GPIO", "Work as GPIO"},
           {26046, "Work as External 4~24 MHz Crystal Pin", "Work as External 4~24 MHz Crystal Pin"}},
-         0x08000000u, {}, 1, "OptXt1Pins"},
+         0x08000000u, {}, 1, "OptXt1Pins", "Xt1Pins"},
         {"IO Initial State Options",
          {{26047, "Input Tri-state Mode", "Input Tri-state Mode"},
           {26048, "Quasi-bidirectional Mode", "Quasi-bidirectional Mode"}},
-         0x00000400u, {1, 0}, 1, "OptIoInitialState"},
+         0x00000400u, {1, 0}, 1, "OptIoInitialState", "IoInitialState"},
         {"Initial State of GPA8 Options",
          {{26049, "GPA8 follows CIOINI", "GPA8 follows CIOINI"},
           {26050, "GPA8 is low after chip powered on or reset", "GPA8 is low after chip powered on or reset"}},
-         0x00000800u, {1, 0}, 1, "OptGpa8InitialState"},
+         0x00000800u, {1, 0}, 1, "OptGpa8InitialState", "Gpa8InitialState"},
     };
     return options;
 }
@@ -257,74 +314,67 @@ const TemplateFamily& C_ConfigurationDlgTQ60::FamilyRow()
 C_ConfigurationDlgTQ60::C_ConfigurationDlgTQ60(FormInfo* pFormInfo)
     : C_TemplateFamilyDlg(FamilyRow(), pFormInfo)
 {
-    On(UiEvent::Clicked, IDC_WATCHDOG, &C_ConfigurationDlgTQ60::OnWatchdog);
-    On(UiEvent::Clicked, IDC_WATCHDOG_POWER_DOWN, &C_ConfigurationDlgTQ60::OnWatchdogPowerDown);
 }
 
-C_ConfigurationDlgTQ60::C_ConfigurationDlgTQ60(const QString& strPartNo)
-    : C_TemplateFamilyDlg(FamilyRow(), strPartNo, QString())
+C_ConfigurationDlgTQ60::C_ConfigurationDlgTQ60(const QString& strPartNo, const QString& strProfileFile)
+    : C_TemplateFamilyDlg(FamilyRow(), strPartNo, strProfileFile)
 {
-    On(UiEvent::Clicked, IDC_WATCHDOG, &C_ConfigurationDlgTQ60::OnWatchdog);
-    On(UiEvent::Clicked, IDC_WATCHDOG_POWER_DOWN, &C_ConfigurationDlgTQ60::OnWatchdogPowerDown);
 }
 
+// Every check box is active low, so a missing key (0, unchecked) and a radio
+// key's erased position both mean the erased bits.
 void C_ConfigurationDlgTQ60::BuildBindings()
 {
     AddCustomerFields();
-    AddCheck(IDC_BROWN_OUT_DETECTOR, &m_nBrownOutDetector, &m_dwConfig0, 0x00080000u, true, nullptr);
-    AddCheck(IDC_DATAFLASH_CHECK, &m_nDataFlashEnable, &m_dwConfig0, 0x00000001u, true, nullptr);
-    AddCheck(IDC_SECURITY_LOCK, &m_nSecurityLock, &m_dwConfig0, 0x00000002u, true, nullptr);
-    AddCheck(IDC_ICE_LOCK, &m_nIceLock, &m_dwConfig0, 0x00000004u, true, nullptr);
-    AddCheck(IDC_BROWN_OUT_RESET, &m_nBrownOutReset, &m_dwConfig0, 0x00100000u, true, nullptr);
+    AddCheck(IDC_BROWN_OUT_DETECTOR, &m_nBrownOutDetector, &m_dwConfig0, 0x00080000u, true, "BodEnable");
+    AddCheck(IDC_DATAFLASH_CHECK, &m_nDataFlashEnable, &m_dwConfig0, 0x00000001u, true, "DataFlash");
+    AddCheck(IDC_SECURITY_LOCK, &m_nSecurityLock, &m_dwConfig0, 0x00000002u, true, "SecurityLock");
+    AddCheck(IDC_ICE_LOCK, &m_nIceLock, &m_dwConfig0, 0x00000004u, true, "IceLock");
+    AddCheck(IDC_BROWN_OUT_RESET, &m_nBrownOutReset, &m_dwConfig0, 0x00100000u, true, "BodResetEnable");
     const auto& options = RadioOptions();
     for (size_t i = 0; i < options.size(); ++i)
     {
         const RadioOption& option = options[i];
         AddRadio(option.choices.front().nID, &m_nRadioPositions[i], &m_dwConfig0, option.dwMask,
-                 option.values.empty() ? VarRadioMapping() : VarRadioTable(option.values), nullptr);
+                 option.values.empty() ? VarRadioMapping() : VarRadioTable(option.values), option.pszProfileKey,
+                 option.ErasedPosition());
     }
     AddBaseAddress();
+    for (const auto& [nID, pMember, pszKey] :
+         {std::tuple{int(IDC_WATCHDOG), &m_nWatchdog, "WatchDog"},
+          std::tuple{int(IDC_WATCHDOG_POWER_DOWN), &m_nWatchdogPowerDown, "WatchDogPowerDown"}})
+        m_vecVarControls.push_back(std::make_unique<C_VarWatchdogCheck>(nID, pMember, &m_dwConfig0, &m_nWatchdog,
+                                                                        &m_nWatchdogPowerDown, ProfileKey(pszKey)));
 }
 
-// No profile file reaches this dialog: it starts from the erased words.
-void C_ConfigurationDlgTQ60::PresetFromProfile()
+// The flow maps every check box binding to the recompute when the dialog
+// opens; the watchdog boxes keep their own pairing rule, which recomputes.
+void C_ConfigurationDlgTQ60::InitControls()
 {
-    m_dwConfig0 = 0xFFFFFFFFu;
-    m_dwConfig1 = 0xFFFFFFFFu;
-}
-
-void C_ConfigurationDlgTQ60::FamilyStep()
-{
-    if (m_nWatchdog == 0)
-        m_dwConfig0 |= kWatchdogBits;
-    else if (m_nWatchdogPowerDown != 0)
-        m_dwConfig0 = (m_dwConfig0 & ~kWatchdogBits) | kWatchdogOnWithPowerDown;
-    else
-        m_dwConfig0 = (m_dwConfig0 & ~kWatchdogBits) | kWatchdogOnWithoutPowerDown;
+    C_TemplateFamilyDlg::InitControls();
+    On(UiEvent::Clicked, IDC_WATCHDOG, &C_ConfigurationDlgTQ60::OnWatchdog);
+    On(UiEvent::Clicked, IDC_WATCHDOG_POWER_DOWN, &C_ConfigurationDlgTQ60::OnWatchdogPowerDown);
 }
 
 // A base past the chip's APROM becomes the APROM's end (a data flash of
 // size 0); data flash off erases Config1.
 void C_ConfigurationDlgTQ60::BeforeConfigToMembers()
 {
+    const quint32 dwApromEnd = ChipApromSize();
     if ((m_dwConfig0 & 1u) != 0)
         m_dwConfig1 = 0xFFFFFFFFu;
-    else if ((m_dwConfig1 & 0x000FFFFFu) > quint32(ApromSize()))
-        m_dwConfig1 = quint32(ApromSize()) | 0xFFF00000u;
+    else if ((m_dwConfig1 & 0x000FFFFFu) > dwApromEnd)
+        m_dwConfig1 = dwApromEnd | 0xFFF00000u;
 }
 
-void C_ConfigurationDlgTQ60::AfterConfigToMembers()
+// Profile mode loads no image, so the APROM limit is the chip's own there:
+// a base the profile gives is kept wherever it lies inside the chip.
+quint32 C_ConfigurationDlgTQ60::ChipApromSize() const
 {
-    const quint32 dwWatchdog = m_dwConfig0 & kWatchdogBits;
-    m_nWatchdog = dwWatchdog != kWatchdogBits ? 1 : 0;
-    m_nWatchdogPowerDown = dwWatchdog == kWatchdogOnWithPowerDown ? 1 : 0;
-}
-
-void C_ConfigurationDlgTQ60::DoDataExchange(DataExchange* pDX)
-{
-    C_TemplateFamilyDlg::DoDataExchange(pDX);
-    DDX_Check(pDX, IDC_WATCHDOG, m_nWatchdog);
-    DDX_Check(pDX, IDC_WATCHDOG_POWER_DOWN, m_nWatchdogPowerDown);
+    if (!IsProfileMode())
+        return quint32(ApromSize());
+    I_ItemProperty* pChip = GetChipItem(m_strPartNo);
+    return pChip != nullptr ? pChip->GetUInt(QStringLiteral("ApRomSize")) : 0u;
 }
 
 // Power-down never stays on without the watchdog.

@@ -201,10 +201,10 @@ void C_TemplateFamilyDlg::AddList(int nID, QString* pMember, const QStringList& 
 }
 
 void C_TemplateFamilyDlg::AddRadio(int nID, int* pMember, quint32* pWord, quint32 dwMask, VarRadioMapping mapping,
-                                   const char* pszKey)
+                                   const char* pszKey, int nDefault)
 {
-    m_vecVarControls.push_back(
-        std::make_unique<C_VarRadio>(nID, pMember, pWord, dwMask, std::move(mapping), ProfileKey(pszKey)));
+    m_vecVarControls.push_back(std::make_unique<C_VarRadio>(nID, pMember, pWord, dwMask, std::move(mapping),
+                                                            ProfileKey(pszKey, QString::number(nDefault))));
 }
 
 void C_TemplateFamilyDlg::AddCustomerFields()

@@ -75,11 +75,10 @@ struct TemplateFamily
 //                            part list with AddPartList() and the boot list
 //                            with AddBootList() where the family has them.
 //   FamilyStep()             words after the bindings, before the data flash
-//                            checks (TQ60's watchdog step).
+//                            checks.
 //   BeforeConfigToMembers()  words before the bindings read them (TQ60's
 //                            Config1 clamp).
-//   AfterConfigToMembers()   members that are not bindings (TQ60's
-//                            watchdog check boxes).
+//   AfterConfigToMembers()   members that are not bindings.
 //   CrossCheckConfig0()      Config0 recomputed from the controls alone;
 //                            return m_dwConfig0 to have no cross-check.
 //   AddFamilyValues()        value-table keys after the shared ones (the
@@ -89,7 +88,7 @@ struct TemplateFamily
 //                            template; document them in
 //                            data/templates/README.md.
 //   PresetFromProfile()      (the base's hook) profile mode without a
-//                            profile file (TQ60): what the dialog starts from.
+//                            profile file: what the dialog starts from.
 //
 // What a family must not repeat: list filling (every list binding's items
 // are filled when the dialog opens), option-change events (every check box,
@@ -142,8 +141,9 @@ protected:
     void AddCheck(int nID, int* pMember, quint32* pWord, quint32 dwMask, bool bInvert, const char* pszKey);
     void AddList(int nID, QString* pMember, const QStringList& items, quint32* pWord, quint32 dwMask,
                  const char* pszKey, const QString& strDefault);
+    // nDefault: the position a missing key gives.
     void AddRadio(int nID, int* pMember, quint32* pWord, quint32 dwMask, VarRadioMapping mapping,
-                  const char* pszKey);
+                  const char* pszKey, int nDefault = 0);
     // 1122 "CustomerName" (default empty), 1123 "CustomerCode" ("0000").
     void AddCustomerFields();
     // 1103 over the family chip list, word = the part index.
@@ -152,6 +152,10 @@ protected:
     void AddBootList();
     // 26054 on Config1 with the family's mask, "DataFlashBaseAddr", "0".
     void AddBaseAddress();
+
+    // Where a binding keeps its member: pszKey of section "GenformWizard" of
+    // the profile file in profile mode, nowhere in request mode.
+    C_VarProfileLocation ProfileKey(const char* pszKey, const QString& strDefault = QString()) const;
 
     // Sets bits in word when the check box nID is checked in the dialog.
     quint32 ClearedIfChecked(quint32 dwWord, int nID, quint32 dwBits) const;
@@ -196,7 +200,6 @@ private:
     bool ProduceOrder(const QString& strArchive);
     bool RenderForm();
     void RememberFormFile();
-    C_VarProfileLocation ProfileKey(const char* pszKey, const QString& strDefault = QString()) const;
     const RomImage& Image(FormImage image) const;
 
     const TemplateFamily& m_family;

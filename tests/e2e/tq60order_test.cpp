@@ -116,8 +116,10 @@ TEST_F(TQ60OrderTest, AnsweredOkProducesTheFormAndTheArchive)
     EXPECT_EQ(Entries(TempPath()), QStringList{});
 }
 
-// The configuration-only run: the dialog opens on the erased words whatever
-// the profile holds, "Back" accepts, and the words are the user's choices.
+// The configuration-only run: the dialog opens on the profile's options
+// (the family's own keys; "Boot" is none of them, its boot key is
+// "BootOption"), "Back" accepts without writing the profile, and the words
+// are the loaded options with the user's choices.
 TEST_F(TQ60OrderTest, ConfigurationRunAnswersTheChosenWords)
 {
     const QString profile = WorkPath("config.ini");
@@ -125,14 +127,14 @@ TEST_F(TQ60OrderTest, ConfigurationRunAnswersTheChosenWords)
     ASSERT_TRUE(WriteFile(profile, profileText));
     quint32 words[2] = {0, 0};
     const int nResult = RunForConfig(QStringLiteral("TQ600A16"), profile, IDD_TQ60, [&](DialogDriver& d) {
-        EXPECT_EQ(d.Text(kConfig0), QStringLiteral("0xFFFFFFFF"));
-        EXPECT_EQ(d.Text(kConfig1), QStringLiteral("0xFFFFFFFF"));
+        EXPECT_EQ(d.Text(kConfig0), QStringLiteral("0xFFFFFFFE"));
+        EXPECT_EQ(d.Text(kConfig1), QStringLiteral("0xFFF00000"));
         d.Click(kPowerDown);
         EXPECT_TRUE(d.IsChecked(kWatchdog));
         d.Click(26026);  // "Back"
     }, words, 2);
     EXPECT_EQ(nResult, 1) << m_strWizardError.toStdString();
-    EXPECT_EQ(words[0], 0x3FFFFFFFu);
-    EXPECT_EQ(words[1], 0xFFFFFFFFu);
+    EXPECT_EQ(words[0], 0x3FFFFFFEu);
+    EXPECT_EQ(words[1], 0xFFF00000u);
     EXPECT_EQ(ReadFile(profile), profileText);
 }

@@ -1,7 +1,7 @@
 // The TQ60 dialog on the headless backend: its radio groups and what they
 // store, the watchdog check boxes and their step, the Config1 clamp, the
 // data flash rules with its 4 KB pages, Back, GetConfigs, the value table
-// and its profile mode, which reads and writes no profile.
+// and its profile mode with the family's keys.
 
 #include "TemplateFamilyFixture.h"
 
@@ -424,49 +424,154 @@ TEST_F(TQ60Test, ValueTableNamesEveryOption)
         EXPECT_TRUE(values.contains(pair)) << pair.first.toStdString() << " = " << pair.second.toStdString();
 }
 
-// Profile mode is built from the part number alone: whatever the profile
-// holds, the dialog opens on the erased words, the user's choices make the
-// words GetConfigs answers, and the file is never written.
-TEST_F(TQ60Test, ProfileModeStartsErasedAndLeavesTheProfileAlone)
+// Profile mode through the factory: each key of section "GenformWizard" is
+// read into its control and the words before the dialog opens; a missing
+// key means the erased bits; Back keeps the words and writes nothing.
+TEST_F(TQ60Test, ProfileKeysGiveTheControlsAndTheWords)
 {
     const QString profile = WorkPath("config.ini");
+    const std::vector<int> erased = {kInternalRc, kVolt30, kBootAprom, kXt1Crystal, kIoTriState, kGpa8Follows};
+    auto plus = [&](std::initializer_list<int> more) {
+        std::vector<int> shown = erased;
+        shown.insert(shown.end(), more);
+        return shown;
+    };
     const struct
     {
         const char* name;
-        QByteArray text;
+        QByteArray keys;  // the section's lines; null: no section at all
+        std::vector<int> shown;
+        quint32 dwConfig0, dwConfig1;
+        const char* base;
+        const char* customerName;
+        const char* customerCode;
     } cases[] = {
-        {"no section", "[Other]\r\nBoot=LDROM\r\n"},
-        {"section", "[GenformWizard]\r\nCustomerName=Acme\r\nDataFlash=1\r\nBoot=LDROM\r\nWatchDog=1\r\n"},
+        {"no section: the erased words", QByteArray(), erased, 0xFFFFFFFFu, 0xFFFFFFFFu, "000FF000", "", "0000"},
+        {"customer fields", "CustomerName=Acme\r\nCustomerCode=C-1\r\n", erased, 0xFFFFFFFFu, 0xFFFFFFFFu,
+         "000FF000", "Acme", "C-1"},
+        {"check boxes", "BodEnable=1\r\nBodResetEnable=1\r\nSecurityLock=1\r\nIceLock=1\r\n",
+         plus({kBrownOutDetector, kBrownOutReset, kSecurityLock, kIceLock}), 0xFFE7FFF9u, 0xFFFFFFFFu, "000FF000",
+         "", "0000"},
+        {"every radio group away from its erased button",
+         "ClockSource=0\r\nBodVoltage=7\r\nBootOption=3\r\nXt1Pins=0\r\nIoInitialState=1\r\nGpa8InitialState=1\r\n",
+         {kExternalCrystal, kVolt16, kBootApromIap, kXt1Gpio, kIoQuasi, kGpa8Low}, 0xF31FF3BFu, 0xFFFFFFFFu,
+         "000FF000", "", "0000"},
+        {"boot LDROM with IAP at 2..6V", "BootOption=2\r\nBodVoltage=2\r\n",
+         {kInternalRc, kVolt26, kBootLdromIap, kXt1Crystal, kIoTriState, kGpa8Follows}, 0xFFBFFF3Fu, 0xFFFFFFFFu,
+         "000FF000", "", "0000"},
+        {"positions no button has leave the erased bits",
+         "ClockSource=2\r\nBodVoltage=8\r\nBootOption=-1\r\nXt1Pins=9\r\n", erased, 0xFFFFFFFFu, 0xFFFFFFFFu,
+         "000FF000", "", "0000"},
+        {"watchdog", "WatchDog=1\r\n", plus({kWatchdog}), 0x7FFFFFE7u, 0xFFFFFFFFu, "000FF000", "", "0000"},
+        {"watchdog with power-down", "WatchDog=1\r\nWatchDogPowerDown=1\r\n", plus({kWatchdog, kPowerDown}),
+         0x3FFFFFFFu, 0xFFFFFFFFu, "000FF000", "", "0000"},
+        {"power-down without the watchdog stays off", "WatchDogPowerDown=1\r\n", erased, 0xFFFFFFFFu, 0xFFFFFFFFu,
+         "000FF000", "", "0000"},
+        // TQ600A16: APROM 0x4000.
+        {"data flash and its base", "DataFlash=1\r\nDataFlashBaseAddr=3000\r\n", plus({IDC_DATAFLASH_CHECK}),
+         0xFFFFFFFEu, 0xFFF03000u, "00003000", "", "0000"},
+        {"a base past the chip's APROM is its end", "DataFlash=1\r\nDataFlashBaseAddr=7F000\r\n",
+         plus({IDC_DATAFLASH_CHECK}), 0xFFFFFFFEu, 0xFFF04000u, "00004000", "", "0000"},
+        {"a base without data flash is dropped", "DataFlashBaseAddr=3000\r\n", erased, 0xFFFFFFFFu, 0xFFFFFFFFu,
+         "000FF000", "", "0000"},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
-        WriteFile(profile, c.text);
+        // Another section with the same keys is never read.
+        QByteArray text = "[Other]\r\nWatchDog=1\r\nBootOption=0\r\n";
+        if (!c.keys.isNull())
+            text += "[GenformWizard]\r\n" + c.keys;
+        WriteFile(profile, text);
         I_Kestra* pKestra = KestraFactory::CreateKestra(QStringLiteral("TQ600A16"), profile);
         ASSERT_NE(pKestra, nullptr);
-        // Before the run: the erased words, and never a word into too few places.
+        // Before the run: the loaded words, and never a word into too few places.
         quint32 words[2] = {0x12345678u, 0};
         EXPECT_FALSE(pKestra->GetConfigs(words, 1));
         EXPECT_EQ(words[0], 0x12345678u);
         EXPECT_EQ(pKestra->GetErrorText(), QStringLiteral("Need at least 2 configs. 1 passed in."));
         ASSERT_TRUE(pKestra->GetConfigs(words, 2));
-        EXPECT_EQ(words[0], 0xFFFFFFFFu);
-        EXPECT_EQ(words[1], 0xFFFFFFFFu);
+        EXPECT_EQ(std::make_pair(words[0], words[1]), std::make_pair(c.dwConfig0, c.dwConfig1));
 
         Ui().OnDialog(26004, [&](DialogDriver& d) {
-            EXPECT_EQ(d.Text(kConfig0), QStringLiteral("0xFFFFFFFF"));
-            EXPECT_EQ(d.Text(kConfig1), QStringLiteral("0xFFFFFFFF"));
-            EXPECT_TRUE(d.Text(IDC_CUSTOMER_NAME).isEmpty());
-            d.Click(kWatchdog);
-            d.Click(kBootLdrom);
+            EXPECT_EQ(Shown(d), c.shown);
+            EXPECT_EQ(d.Text(kConfig0), QString::asprintf("0x%08X", c.dwConfig0));
+            EXPECT_EQ(d.Text(kConfig1), QString::asprintf("0x%08X", c.dwConfig1));
+            EXPECT_EQ(d.Text(IDC_DATAFLASH_BASE), QString::fromLatin1(c.base));
+            EXPECT_EQ(d.Text(IDC_CUSTOMER_NAME), QString::fromLatin1(c.customerName));
+            EXPECT_EQ(d.Text(IDC_CUSTOMER_CODE), QString::fromLatin1(c.customerCode));
             d.Click(IDC_BACK);
         });
         EXPECT_TRUE(pKestra->Run(true));
         EXPECT_EQ(pKestra->GetResult(), KestraResultBack);
         ASSERT_TRUE(pKestra->GetConfigs(words, 2));
-        EXPECT_EQ(words[0], 0x7FFFFF67u);
-        EXPECT_EQ(words[1], 0xFFFFFFFFu);
+        EXPECT_EQ(std::make_pair(words[0], words[1]), std::make_pair(c.dwConfig0, c.dwConfig1));
         pKestra->Release();
-        EXPECT_EQ(ReadFile(profile), c.text);
+        EXPECT_EQ(ReadFile(profile), text);
+    }
+}
+
+// OK saves every key before it asks for the customer fields: each value is
+// rewritten where it stands and a missing key joins the section, every other
+// byte of the file as it was; the saved file gives the same words again.
+TEST_F(TQ60Test, OkWritesEveryKeyBackAndKeepsTheRestOfTheFile)
+{
+    const QString profile = WorkPath("config.ini");
+    const std::vector<int> everything = {kExternalCrystal, kVolt16,       kBootLdromIap,     kXt1Gpio,
+                                         kIoQuasi,         kGpa8Low,      kBrownOutDetector, kBrownOutReset,
+                                         kSecurityLock,    kIceLock,      kPowerDown,        IDC_DATAFLASH_CHECK};
+    const struct
+    {
+        const char* name;
+        QByteArray before;
+        std::vector<int> clicks;
+        const char* typedName;  // typed into the customer name, which starts empty here
+        quint32 dwConfig0, dwConfig1;
+        QByteArray after;
+    } cases[] = {
+        {"every key in place among other lines",
+         "; options\r\n[Other]\r\nWatchDog=1\r\n[GenformWizard]\r\nCustomerCode=C-1\r\n; boxes\r\nBodEnable=0\r\n"
+         "DataFlash=0\r\nSecurityLock=0\r\nIceLock=0\r\nBodResetEnable=0\r\nClockSource=1\r\nBodVoltage=0\r\n"
+         "BootOption=1\r\nXt1Pins=1\r\nIoInitialState=0\r\nGpa8InitialState=0\r\nDataFlashBaseAddr=0\r\n"
+         "WatchDog=0\r\nWatchDogPowerDown=0\r\nCustomerName=\r\nUnknown=kept\r\n\r\n[Last]\r\nBodEnable=0\r\n",
+         everything, nullptr, 0x3307F338u, 0xFFF00000u,
+         "; options\r\n[Other]\r\nWatchDog=1\r\n[GenformWizard]\r\nCustomerCode=C-1\r\n; boxes\r\nBodEnable=1\r\n"
+         "DataFlash=1\r\nSecurityLock=1\r\nIceLock=1\r\nBodResetEnable=1\r\nClockSource=0\r\nBodVoltage=7\r\n"
+         "BootOption=2\r\nXt1Pins=0\r\nIoInitialState=1\r\nGpa8InitialState=1\r\nDataFlashBaseAddr=00000000\r\n"
+         "WatchDog=1\r\nWatchDogPowerDown=1\r\nCustomerName=\r\nUnknown=kept\r\n\r\n[Last]\r\nBodEnable=0\r\n"},
+        {"no section: a new one at the end", "[Other]\nKey=1\n", {kWatchdog, kBootLdrom}, "Acme", 0x7FFFFF67u,
+         0xFFFFFFFFu,
+         "[Other]\nKey=1\n[GenformWizard]\nCustomerName=Acme\nCustomerCode=0000\nBodEnable=0\nDataFlash=0\n"
+         "SecurityLock=0\nIceLock=0\nBodResetEnable=0\nClockSource=1\nBodVoltage=0\nBootOption=0\nXt1Pins=1\n"
+         "IoInitialState=0\nGpa8InitialState=0\nDataFlashBaseAddr=000FF000\nWatchDog=1\nWatchDogPowerDown=0\n"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Ui().ClearTranscript();
+        WriteFile(profile, c.before);
+        C_ConfigurationDlgTQ60 dlg(QStringLiteral("TQ600A16"), profile);
+        Ui().OnDialog(26004, [&](DialogDriver& d) {
+            for (int nID : c.clicks)
+                d.Click(nID);
+            if (c.typedName != nullptr)
+                d.Type(IDC_CUSTOMER_NAME, QString::fromLatin1(c.typedName));
+            EXPECT_TRUE(d.Text(IDC_FORM_FILE_PATH).isEmpty());
+            d.Click(IDOK);
+            EXPECT_TRUE(d.IsOpen());
+            d.PressEsc();
+        });
+        EXPECT_FALSE(dlg.Run(true));
+        EXPECT_TRUE(Ui().TranscriptContains(c.typedName != nullptr ? "Please choose the form file location."
+                                                                   : "Customer name cannot be empty."))
+            << Ui().Transcript().join('\n').toStdString();
+        quint32 words[2] = {};
+        ASSERT_TRUE(dlg.GetConfigs(words, 2));
+        EXPECT_EQ(std::make_pair(words[0], words[1]), std::make_pair(c.dwConfig0, c.dwConfig1));
+        EXPECT_EQ(ReadFile(profile), c.after);
+
+        C_ConfigurationDlgTQ60 again(QStringLiteral("TQ600A16"), profile);
+        ASSERT_TRUE(again.GetConfigs(words, 2));
+        EXPECT_EQ(std::make_pair(words[0], words[1]), std::make_pair(c.dwConfig0, c.dwConfig1));
     }
 }

@@ -28,14 +28,12 @@ void PrintTo(const FamilyOrder& order, std::ostream* os) { *os << order.pszChip;
 // Every image kind each family's chips have (the one VX48 chip with an SPI
 // flash is made for one customer only, so this delivery does not offer it);
 // the data flash sits 4 KB below
-// the top of the APROM, a multiple of every family's alignment. The TQ60
-// options file has no keys (its configuration-only run reads none), so its
-// data flash cannot be switched on by the tool and is left out.
+// the top of the APROM, a multiple of every family's alignment.
 const FamilyOrder kFamilyOrders[] = {
     {"VX31B32F", "VX31", {0x1234, 0x700, 0x800, 0x3000}, 0x7000},
     {"VX43F256C", "VX43", {0x2345, 0x900, 0x1000, 0x4000}, 0x3F000},
     {"VX48G256", "VX48", {0x3456, 0xA00, 0x600, 0}, 0x3F000},
-    {"TQ600A16", "TQ600", {0x1234, 0x700, 0, 0}, 0},
+    {"TQ600A16", "TQ600", {0x1234, 0x700, 0xC00, 0}, 0x3000},
     {"VX36S32A", "VX36", {0x2000, 0, 0, 0x1000}, 0},
 };
 
