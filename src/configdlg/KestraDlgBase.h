@@ -64,6 +64,11 @@ public:
     // Keeps strPath as that location; false when the store refused it.
     static bool RememberFormFilePath(const QString& strFamilyKey, const QString& strPath);
 
+    // The order's archive takes the form file's name with ".7z", so a form
+    // named so would be replaced by its own archive (or replace it). False,
+    // after saying so in a message box, for such a form file path.
+    static bool CheckFormIsNotItsArchive(const QString& strFormPath);
+
 protected:
     // Request mode. pFormInfo is not owned and may be null (the family's
     // request check reports that).

@@ -538,16 +538,7 @@ void C_ConfigurationDlgVX36F072::OnOK()
         Services().MessageBox(QStringLiteral("Form file location should be specified!"));
         return;
     }
-    // The archive is the form's name with ".7z": a form of that name would
-    // be the archive itself, and one of the two would be lost.
-    if (QFileInfo(strFormPath).suffix().compare(QLatin1String("7z"), Qt::CaseInsensitive) == 0)
-    {
-        Services().MessageBox(
-            QStringLiteral("The form file %1 would be replaced by its own image archive; choose a name whose extension is not .7z.")
-                .arg(strFormPath));
-        return;
-    }
-    if (!ProduceOrder(strFormPath))
+    if (!CheckFormIsNotItsArchive(strFormPath) || !ProduceOrder(strFormPath))
         return;
 
     Services().MessageBox(QStringLiteral("Form file was saved to %1.").arg(strFormPath), QString(),

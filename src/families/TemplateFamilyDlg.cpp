@@ -470,6 +470,8 @@ bool C_TemplateFamilyDlg::CheckOrderInput()
     if (m_strFormFilePath.isEmpty())
         return ShowLoggedError(QStringLiteral("Please choose the form file location."), MessageIcon::Error, __LINE__),
                false;
+    if (!CheckFormIsNotItsArchive(m_strFormFilePath))
+        return false;
     if (m_family.bRememberBeforeFolderCheck)
         RememberFormFile();
 

@@ -313,6 +313,9 @@ TEST_F(VX31Test, OkRefusalsKeepTheDialogOpenWithItsValues)
         {"no customer name", "", "C-17", WorkPath("o.frm"), {}, "MessageBox Error OK \"\": Customer name cannot be empty."},
         {"no customer code", "Acme", "", WorkPath("o.frm"), {}, "Customer code cannot be empty."},
         {"no form file", "Acme", "C-17", QString(), {}, "Please choose the form file location."},
+        // The archive would take the form's own name.
+        {"form named as its archive", "Acme", "C-17", WorkPath("o.7z"), {},
+         "o.7z would be replaced by its own image archive; choose a name whose extension is not .7z."},
         {"folder refused", "Acme", "C-17", WorkPath("new/o.frm"), {IDNO}, "MessageBox Information OK \"\": Abort"},
         {"nested folder", "Acme", "C-17", WorkPath("a/b/o.frm"), {IDYES}, "Fail to create folder "},
         // No engine module beside the library in this folder: the pack is
