@@ -61,6 +61,13 @@ C_ConfigurationDlgBase::C_ConfigurationDlgBase(const QString& strPartNo, const Q
     : C_KestraDlgBase(strPartNo, strProfileFile, nIDTemplate)
 {
     MapDataFlashEvents();
+    // No image is loaded here, yet the data flash a profile places must still
+    // fit the chip: the APROM limit is the chip's own.
+    I_ItemProperty* pChip = GetChipItem(strPartNo);
+    int bFound = 0;
+    const quint32 dwApromSize = pChip != nullptr ? pChip->TryGetUInt(QStringLiteral("ApRomSize"), &bFound) : 0u;
+    if (bFound)
+        m_imgAprom.nSizeLimit = static_cast<qint32>(dwApromSize);
 }
 
 C_ConfigurationDlgBase::~C_ConfigurationDlgBase() = default;

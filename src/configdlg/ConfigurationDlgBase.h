@@ -143,7 +143,8 @@ protected:
     int OnDataFlashSpin(int nDelta);
     void OnBaseAddressChange();
 
-    // The chip's APROM size (the APROM image's size limit).
+    // The chip's APROM size (the APROM image's size limit; in profile mode,
+    // where no image is loaded, the chip's "ApRomSize").
     qint32 ApromSize() const { return m_imgAprom.nSizeLimit; }
     // The APROM image size rounded up to the alignment: where data flash
     // starts when it is switched on.

@@ -360,21 +360,11 @@ void C_ConfigurationDlgTQ60::InitControls()
 // size 0); data flash off erases Config1.
 void C_ConfigurationDlgTQ60::BeforeConfigToMembers()
 {
-    const quint32 dwApromEnd = ChipApromSize();
+    const quint32 dwApromEnd = quint32(ApromSize());
     if ((m_dwConfig0 & 1u) != 0)
         m_dwConfig1 = 0xFFFFFFFFu;
     else if ((m_dwConfig1 & 0x000FFFFFu) > dwApromEnd)
         m_dwConfig1 = dwApromEnd | 0xFFF00000u;
-}
-
-// Profile mode loads no image, so the APROM limit is the chip's own there:
-// a base the profile gives is kept wherever it lies inside the chip.
-quint32 C_ConfigurationDlgTQ60::ChipApromSize() const
-{
-    if (!IsProfileMode())
-        return quint32(ApromSize());
-    I_ItemProperty* pChip = GetChipItem(m_strPartNo);
-    return pChip != nullptr ? pChip->GetUInt(QStringLiteral("ApRomSize")) : 0u;
 }
 
 // Power-down never stays on without the watchdog.

@@ -67,7 +67,6 @@ protected:
     void AddFamilyValues(FormValueList& values) const override;
 
 private:
-    quint32 ChipApromSize() const;
     void OnWatchdog();
     void OnWatchdogPowerDown();
 

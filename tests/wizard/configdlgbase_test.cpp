@@ -416,20 +416,22 @@ TEST_F(DataFlashGroupTest, RecomputeCycleThroughTheBindingComesToRest)
     }, hex);
 }
 
-TEST_F(DataFlashGroupTest, ProfileModeHasNoAprom)
+// Profile mode loads no image, but the data flash a profile places is
+// still measured against the chip's own APROM size, so it can be saved.
+TEST_F(DataFlashGroupTest, ProfileModeMeasuresAgainstTheChipsAprom)
 {
     C_TestFamilyDlg dlg(QStringLiteral("TQ600"), Options{});
     EXPECT_TRUE(dlg.GetErrorText().isEmpty());
-    EXPECT_EQ(dlg.ChipApromSize(), 0);
+    EXPECT_EQ(dlg.ChipApromSize(), 0x10000);
     EXPECT_EQ(dlg.PartNo(), QStringLiteral("TQ600"));
     EXPECT_EQ(dlg.ReadOnly(), 0);
-    dlg.Preset(true, QStringLiteral("1"));
+    dlg.Preset(true, QStringLiteral("C000"));
     Ui().OnDialog(C_TestFamilyDlg::kTemplateId, [](DialogDriver& d) {
-        EXPECT_EQ(d.Text(kSize), QStringLiteral("Invalid"));
+        EXPECT_EQ(d.Text(kSize), QStringLiteral("16.0"));
         d.Click(kCheck);  // off
         d.Click(kCheck);  // on again: base = image size 0
         EXPECT_EQ(d.Text(kBase), QStringLiteral("0"));
-        EXPECT_EQ(d.Text(kSize), QStringLiteral("0.0"));
+        EXPECT_EQ(d.Text(kSize), QStringLiteral("64.0"));
         d.Click(IDOK);
     });
     EXPECT_TRUE(dlg.Run(true));  // no request to hand the path to
