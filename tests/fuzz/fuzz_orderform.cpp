@@ -61,12 +61,13 @@ bool Render(const std::string& strTemplate, const std::map<std::string, std::str
 }
 
 // "ChipConfig.Key" -> "Key"; false for a name of another table, or for a
-// value that is no UTF-8 text (the engine takes its values as text, so only
-// text values come out of it unchanged).
+// value that is no UTF-8 text or holds a NUL (the engine takes its values as
+// NUL-terminated text, so only such values come out of it unchanged).
 bool TableValues(const std::map<std::string, std::string>& read, std::map<std::string, std::string>* pValues)
 {
     for (const auto& [strName, strValue] : read) {
-        if (strName.rfind("ChipConfig.", 0) != 0 || QString::fromStdString(strValue).toStdString() != strValue)
+        if (strName.rfind("ChipConfig.", 0) != 0 || QString::fromStdString(strValue).toStdString() != strValue
+            || strValue.find('\0') != std::string::npos)
             return false;
         (*pValues)[strName.substr(11)] = strValue;
     }
