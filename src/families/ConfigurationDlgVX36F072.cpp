@@ -637,11 +637,14 @@ bool C_ConfigurationDlgVX36F072::ProduceOrder(const QString& strFormPath)
         return false;
     }
 
-    C_FilePack staging;
     const QString strArchive = WithExtension(strFormPath, QStringLiteral(".7z"));
-    if (!StageImages(staging, strFormPath) || !MayReplaceArchive(strArchive))
+    if (!MayReplaceArchive(strArchive)
+        || !ConfirmPreflight(PreflightWarnings({&m_imgAprom, nullptr, nullptr, &m_imgSpiFlash}, false, 0)))
         return false;
-    if (!ConfirmPreflight(PreflightWarnings({&m_imgAprom, nullptr, nullptr, &m_imgSpiFlash}, false, 0)))
+    // Staged only now, right before the pack: a staged image may share the
+    // user's file, which must not change while a question is open.
+    C_FilePack staging;
+    if (!StageImages(staging, strFormPath))
         return false;
     if (!PackWithArchiver(staging.GetStagedFiles(), strArchive, LogSource()))
     {
