@@ -238,7 +238,8 @@ bool ReadTemplateForm(const QByteArray& file, OrderForm* pForm)
     ReadTrailer(trailer, pForm);
     Check(pForm->findings, QStringLiteral("form"), best.bMatched,
           QStringLiteral("follows template %1").arg(pForm->strTemplate),
-          QStringLiteral("%1 of template %2; its values cannot be read").arg(best.strProblem, pForm->strTemplate));
+          QStringLiteral("%1 %2; its values cannot be read").arg(best.strProblem, pForm->strTemplate));
+    pForm->bValuesRead = best.bMatched;
     if (best.bMatched)
         ReadTemplateValues(*pBest, best.values, pForm);
     return true;
@@ -315,6 +316,7 @@ bool ReadVX36(const QByteArray& file, OrderForm* pForm)
           fields.strProblem);
     if (!fields.bBlockRead)
         return true;
+    pForm->bValuesRead = true;
     pForm->words = {fields.dwConfig0};
     Check(pForm->findings, QStringLiteral("block"), fields.bStatedConfig0 && fields.dwStatedConfig0 == fields.dwConfig0,
           QStringLiteral("c0 equals the Config0 of the option list"),
@@ -345,6 +347,12 @@ void CheckArchive(const OrderForm& form, QList<OrderFinding>& findings)
         return;
     }
     Add(findings, strCheck, OrderFinding::Ok, QStringLiteral("%1 passes the archiver's test").arg(ArchiveNameFor(form.strPath)));
+    if (!form.bValuesRead) {
+        Add(findings, strCheck, OrderFinding::Info,
+            QStringLiteral("its %1 member(s) are not compared: the form names no images that can be read")
+                .arg(contents.members.size()));
+        return;
+    }
     QSet<QString> expected;
     for (const StatedImage& image : form.images)
         expected.insert(image.strArchiveName);

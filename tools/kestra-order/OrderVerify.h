@@ -53,6 +53,7 @@ struct OrderForm
     QString strCustomerCode;
     QList<quint32> words;     // the configuration words stated
     QList<StatedImage> images;
+    bool bValuesRead = false; // the values could be read through the form's layout
     QList<OrderFinding> findings;  // what reading the form found
 };
 
