@@ -176,6 +176,52 @@ TEST_P(FamilyOrderTest, ToolWritesWhatTheWindowWrites)
 
 INSTANTIATE_TEST_SUITE_P(EveryFamily, FamilyOrderTest, ::testing::ValuesIn(kFamilyOrders));
 
+TEST_F(OrderToolTest, AnOptionThatOnlyCountsWithAnotherOwnsItsBits)
+{
+    // TQ60's watchdog pair shares Config0 bits 31, 30, 4, 3 (off 1,1,1,1;
+    // on 0,1,0,0; on with power-down 0,0,1,1): power-down moves bits only
+    // while the watchdog is on.
+    const quint32 kWatchdogBits = 0xC0000018u;
+    const QJsonArray table = ToolJson({"options", "TQ600A16", "--json"})["options"].toArray();
+    QMap<QString, quint32> masks;
+    for (const QJsonValue& option : table)
+        if (option["word"].toString() == QLatin1String("Config0"))
+            masks.insert(option["key"].toString(), option["mask"].toString().toUInt(nullptr, 16));
+    EXPECT_EQ(masks.value("WatchDog"), kWatchdogBits);
+    EXPECT_EQ(masks.value("WatchDogPowerDown"), 0x40000018u);
+
+    const struct
+    {
+        const char* pszName;
+        const char* pszConfig0;
+        const char* pszWatchdog;
+        const char* pszPowerDown;
+    } cases[] = {
+        {"on with power-down", "3FFFFFBE", "1", "1"},
+        {"on without power-down", "7FFFFFA6", "1", "0"},
+        {"off", "FFFFFFBE", "0", "0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        const QJsonObject decoded = ToolJson({"decode", "TQ600A16", c.pszConfig0, "--json"});
+        QMap<QString, QString> values;
+        quint32 dwOwned = 0;
+        for (const QJsonValue& option : decoded["options"].toArray()) {
+            values.insert(option["key"].toString(), option["value"].toString());
+            if (option["word"].toString() == QLatin1String("Config0"))
+                dwOwned |= option["mask"].toString().toUInt(nullptr, 16);
+        }
+        EXPECT_EQ(values.value("WatchDog"), c.pszWatchdog);
+        EXPECT_EQ(values.value("WatchDogPowerDown"), c.pszPowerDown);
+        const QJsonArray outside = decoded["outsideBits"].toArray();
+        ASSERT_FALSE(outside.isEmpty());
+        EXPECT_EQ(outside.at(0)["word"].toString(), "Config0");
+        const quint32 dwOutside = outside.at(0)["mask"].toString().toUInt(nullptr, 16);
+        EXPECT_EQ(dwOutside & kWatchdogBits, 0u);
+        EXPECT_EQ(dwOutside & dwOwned, 0u);
+    }
+}
+
 namespace {
 
 struct Refusal

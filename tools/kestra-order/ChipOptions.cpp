@@ -21,6 +21,7 @@
 #include <QMap>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -67,7 +68,7 @@ C_TemplateFamilyDlg* TemplateDialog(I_Kestra* pKestra)
 }
 
 // The words after one binding wrote its member for one value.
-QPair<quint32, quint32> WordsFor(C_TemplateFamilyDlg& dlg, I_VarControl& var, const QString& strValue)
+QList<quint32> WordsFor(C_TemplateFamilyDlg& dlg, I_VarControl& var, const QString& strValue)
 {
     if (int* pInt = var.GetIntMember())
         *pInt = strValue.toInt();
@@ -77,27 +78,63 @@ QPair<quint32, quint32> WordsFor(C_TemplateFamilyDlg& dlg, I_VarControl& var, co
     return {dlg.Config0(), dlg.Config1()};
 }
 
-// Which bits of which word the binding sets: the bits that change between
-// its values, each written by the binding's own conversion.
-void FindBits(C_TemplateFamilyDlg& dlg, I_VarControl& var, const QStringList& probes, ChipOption* pOption)
+// The values an option is tried with: its own, or for an edit two that
+// differ in every bit.
+QStringList ProbesOf(const ChipOption& option)
 {
+    if (!option.IsFreeText())
+        return option.values;
+    return {QStringLiteral("0"), QStringLiteral("FFFFFFFF")};
+}
+
+// Sets option nOption to strValue the way the family does and answers the
+// words then.
+using SetOption = std::function<QList<quint32>(int nOption, const QString& strValue)>;
+
+// Which bits of which word option nOption sets: the bits that change between
+// its values, each written by the family's own conversion, with every other
+// option at its default and then with each other option in turn at each of
+// its values. So an option whose bits only move while another one is on (a
+// power-down that only counts with its watchdog) still owns them. Every
+// option is left at its default. nWord is the first word with bits.
+void FindBits(QList<ChipOption>& options, int nOption, int nWordCount, const SetOption& set)
+{
+    ChipOption& option = options[nOption];
+    const QStringList probes = ProbesOf(option);
     if (probes.size() < 2)
         return;
-    const QPair<quint32, quint32> first = WordsFor(dlg, var, probes.first());
-    quint32 dwDiff0 = 0;
-    quint32 dwDiff1 = 0;
-    for (int i = 1; i < probes.size(); ++i) {
-        const QPair<quint32, quint32> words = WordsFor(dlg, var, probes.at(i));
-        dwDiff0 |= words.first ^ first.first;
-        dwDiff1 |= words.second ^ first.second;
+    QList<quint32> diff(nWordCount, 0);
+    const auto tryValues = [&] {
+        const QList<quint32> first = set(nOption, probes.first());
+        for (int i = 1; i < probes.size(); ++i) {
+            const QList<quint32> words = set(nOption, probes.at(i));
+            for (int w = 0; w < nWordCount && w < words.size() && w < first.size(); ++w)
+                diff[w] |= words.at(w) ^ first.at(w);
+        }
+    };
+    // Every option back at its default: a dialog may move others with one.
+    const auto defaults = [&] {
+        for (int i = 0; i < options.size(); ++i)
+            set(i, options.at(i).strDefault);
+    };
+    tryValues();
+    defaults();
+    for (int nOther = 0; nOther < options.size(); ++nOther) {
+        if (nOther == nOption)
+            continue;
+        const ChipOption& other = options.at(nOther);
+        for (const QString& strValue : ProbesOf(other))
+            if (strValue != other.strDefault) {
+                set(nOther, strValue);
+                tryValues();
+                defaults();
+            }
     }
-    if (dwDiff0 != 0) {
-        pOption->nWord = 0;
-        pOption->dwMask = dwDiff0;
-    } else if (dwDiff1 != 0) {
-        pOption->nWord = 1;
-        pOption->dwMask = dwDiff1;
-    }
+    for (int w = 0; w < nWordCount && option.nWord < 0; ++w)
+        if (diff.at(w) != 0) {
+            option.nWord = w;
+            option.dwMask = diff.at(w);
+        }
 }
 
 QString MemberValue(const I_VarControl& var)
@@ -124,7 +161,7 @@ QString KeyOf(I_VarControl& var, const QString& strProfile)
     return keys.isEmpty() ? QString() : keys.first();
 }
 
-ChipOption DescribeBinding(C_TemplateFamilyDlg& dlg, I_VarControl& var, const QString& strProfile)
+ChipOption DescribeBinding(const C_TemplateFamilyDlg& dlg, I_VarControl& var, const QString& strProfile)
 {
     const DialogTemplate* pTmpl = dlg.GetTemplate();
     ChipOption option;
@@ -135,17 +172,14 @@ ChipOption DescribeBinding(C_TemplateFamilyDlg& dlg, I_VarControl& var, const QS
     option.strCaption = pTmpl ? Plain(CaptionOf(*pTmpl, option.nControlId,
                                                 option.nKind == I_VarControl::VarTypeRadio))
                               : QString();
-    QStringList probes;
     switch (option.nKind) {
     case I_VarControl::VarTypeCheck:
         option.values = {QStringLiteral("0"), QStringLiteral("1")};
         option.valueTexts = {QStringLiteral("unchecked"), QStringLiteral("checked")};
-        probes = option.values;
         break;
     case I_VarControl::VarTypeCombo:
         if (const auto* pCombo = dynamic_cast<const C_VarCombo*>(&var))
             option.values = option.valueTexts = pCombo->Items();
-        probes = option.values;
         break;
     case I_VarControl::VarTypeRadio:
         if (pTmpl) {
@@ -155,15 +189,10 @@ ChipOption DescribeBinding(C_TemplateFamilyDlg& dlg, I_VarControl& var, const QS
                 option.valueTexts.append(Plain(CaptionOf(*pTmpl, group[i])));
             }
         }
-        probes = option.values;
         break;
     default:  // an edit: free text, hexadecimal where it holds bits
-        probes = {QStringLiteral("0"), QStringLiteral("FFFFFFFF")};
         break;
     }
-    const QString strKept = option.strDefault;
-    FindBits(dlg, var, probes, &option);
-    WordsFor(dlg, var, strKept);
     option.strKey = KeyOf(var, strProfile);
     return option;
 }
@@ -185,9 +214,10 @@ QList<ChipMemory> MemoriesOf(I_ItemProperty* pItem)
 // ---- Families without a binding table: read through their dialog --------
 //
 // The dialog runs on the headless backend and a scripted user tries every
-// option control: the bits a control changes are the bits it sets, and the
-// profile key whose saved value follows the control is its key (the dialog
-// saves its profile when OK gets past the customer fields).
+// option control: the bits a control changes (alone and beside each value of
+// every other control) are the bits it sets, and the profile key whose saved
+// value follows the control is its key (the dialog saves its profile when OK
+// gets past the customer fields).
 
 int WordCountOf(I_Kestra& kestra)
 {
@@ -343,35 +373,39 @@ bool DescribeByDialog(I_Kestra& kestra, const QString& strProfile, ChipDescripti
         };
         const QMap<QString, QString> base = save();
         QStringList mapped;
+        QList<int> enabled;  // the options the user can change on this part
         for (const ControlTemplate* pControl : OptionControls(tmpl)) {
             ChipOption option = OptionOfControl(d, tmpl, *pControl);
             if (d.IsEnabled(option.nControlId)) {
-                const QList<quint32> first = KestraWords(kestra, pChip->nWordCount);
-                QList<quint32> diff(pChip->nWordCount, 0);
                 for (const QString& strValue : option.values) {
                     if (strValue == option.strDefault)
                         continue;
                     SetControlValue(d, option, strValue);
-                    const QList<quint32> words = KestraWords(kestra, pChip->nWordCount);
-                    for (int w = 0; w < words.size() && w < diff.size(); ++w)
-                        diff[w] |= words.at(w) ^ first.at(w);
                     const QMap<QString, QString> saved = save();
                     for (auto it = saved.cbegin(); option.strKey.isEmpty() && it != saved.cend(); ++it)
                         if (base.value(it.key()) != it.value() && !mapped.contains(it.key()))
                             option.strKey = it.key();
                 }
                 SetControlValue(d, option, option.strDefault);
-                for (int w = 0; w < diff.size(); ++w)
-                    if (diff.at(w) != 0 && option.nWord < 0) {
-                        option.nWord = w;
-                        option.dwMask = diff.at(w);
-                    }
+                enabled.append(pChip->options.size());
             } else {
                 option.strCaption += QStringLiteral(" (disabled for this part)");
             }
             if (!option.strKey.isEmpty())
                 mapped.append(option.strKey);
             pChip->options.append(option);
+        }
+        // The bits: each control the user can change, tried by the user.
+        QList<ChipOption> controls;
+        for (int i : enabled)
+            controls.append(pChip->options.at(i));
+        const SetOption set = [&](int nOption, const QString& strValue) {
+            SetControlValue(d, controls.at(nOption), strValue);
+            return KestraWords(kestra, pChip->nWordCount);
+        };
+        for (int i = 0; i < controls.size(); ++i) {
+            FindBits(controls, i, pChip->nWordCount, set);
+            pChip->options[enabled.at(i)] = controls.at(i);
         }
         // A list the part does not offer still keeps its key: the one whose
         // saved text is one of its items.
@@ -459,8 +493,14 @@ bool DescribeChip(const QString& strChip, ChipDescription* pDescription, QString
     }
     pDlg->Run(false);  // completes construction; nothing is shown
     chip.nWordCount = 2;
-    for (const std::unique_ptr<I_VarControl>& pVar : pDlg->VarControls())
+    const auto& vars = pDlg->VarControls();
+    for (const std::unique_ptr<I_VarControl>& pVar : vars)
         chip.options.append(DescribeBinding(*pDlg, *pVar, strProfile));
+    const SetOption set = [&](int nOption, const QString& strValue) {
+        return WordsFor(*pDlg, *vars[size_t(nOption)], strValue);
+    };
+    for (int i = 0; i < chip.options.size(); ++i)
+        FindBits(chip.options, i, chip.nWordCount, set);
     *pDescription = chip;
     return true;
 }
