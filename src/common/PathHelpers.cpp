@@ -170,3 +170,13 @@ QString FromAnsi(const QByteArray& bytes)
 {
     return QString::fromLocal8Bit(bytes);
 }
+
+QString OnOneLine(const QString& text)
+{
+    QString line = text;
+    for (QChar& ch : line)
+        if (ch.unicode() < 0x20 || ch.unicode() == 0x7F || ch.category() == QChar::Separator_Line
+            || ch.category() == QChar::Separator_Paragraph)
+            ch = QLatin1Char(' ');
+    return line;
+}

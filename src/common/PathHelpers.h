@@ -34,3 +34,8 @@ QByteArray ToUtf8CodeUnits(const QString& text);
 // 8-bit text in the platform's narrow encoding (the locale's, which Qt takes
 // as UTF-8 on Linux) to UTF-16; the whole array is converted.
 QString FromAnsi(const QByteArray& bytes);
+
+// text with every control character and line or paragraph separator turned
+// into a blank, so a free-text value written into a form cannot break its
+// line or forge the lines after it.
+QString OnOneLine(const QString& text);

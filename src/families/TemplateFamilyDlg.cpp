@@ -580,8 +580,10 @@ QList<QPair<QString, QString>> C_TemplateFamilyDlg::FormValues() const
 {
     const bool bSpi = m_family.bSpiFlash;
     FormValueList values;
+    // Every value stays on its line of the form, whatever the user typed or
+    // the image's file is called.
     auto add = [&values](const char* pszKey, const QString& strValue) {
-        values.append({QString::fromLatin1(pszKey), strValue});
+        values.append({QString::fromLatin1(pszKey), OnOneLine(strValue)});
     };
     add("Config0", m_strConfig0Text);
     add("Config1", m_strConfig1Text);

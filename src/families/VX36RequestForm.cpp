@@ -51,16 +51,10 @@ QByteArray WordBytes(quint32 value)
     return buffer;
 }
 
-// A header field as UTF-8, each control character written as a blank so the
-// field cannot break its line.
+// A header field as UTF-8 on one line.
 QByteArray Field(const QString& text)
 {
-    QString clean = text;
-    for (QChar& ch : clean)
-        if (ch.unicode() < 0x20 || ch.unicode() == 0x7F || ch.category() == QChar::Separator_Line
-            || ch.category() == QChar::Separator_Paragraph)
-            ch = QLatin1Char(' ');
-    return clean.toUtf8();
+    return OnOneLine(text).toUtf8();
 }
 
 // The file name of the form without folder and extension.

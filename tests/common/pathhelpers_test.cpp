@@ -124,4 +124,24 @@ TEST(TextConversion, NarrowTextIsTheLocaleEncoding)
     EXPECT_EQ(FromAnsi(QByteArray()), QString());
 }
 
+TEST(TextConversion, OnOneLineBlanksWhatBreaksALine)
+{
+    const struct {
+        QString text;
+        QString line;
+    } cases[] = {
+        {QStringLiteral("Acme Ltd"), QStringLiteral("Acme Ltd")},
+        {QStringLiteral("Acme\nLtd"), QStringLiteral("Acme Ltd")},
+        {QStringLiteral("Acme\r\nLtd\t"), QStringLiteral("Acme  Ltd ")},
+        {QStringLiteral("a") + QChar(0x7F) + QChar(0x2028) + QChar(0x2029) + QStringLiteral("b"),
+         QStringLiteral("a   b")},
+        {QStringLiteral("Caf") + QChar(0x00E9), QStringLiteral("Caf") + QChar(0x00E9)},
+        {QString(), QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        EXPECT_EQ(OnOneLine(c.text), c.line);
+    }
+}
+
 }  // namespace

@@ -234,6 +234,25 @@ TEST_F(OrderToolTest, VerifyRefusesWhatIsNoOrderForm)
     }
 }
 
+// A line break in a typed field must not split or forge a line of the form:
+// the order still reads back through its template.
+TEST_F(OrderToolTest, LineBreaksInTheCustomerFieldsStayOnTheirLine)
+{
+    ASSERT_TRUE(QDir().mkpath(Work("made")));
+    const ToolRun run = Tool({"make", "--chip", "VX31B32F", "--form", Work("made/order.frm"), "--aprom",
+                              MakeImage("app.bin", 0x1234, 1), "--ldrom", MakeImage("boot.bin", 0x700, 2),
+                              "--customer", "Acme\nLtd", "--code", "00\r42"});
+    ASSERT_EQ(run.nExit, 0) << run.err.toStdString();
+    QFile form(Work("made/order.frm"));
+    ASSERT_TRUE(form.open(QIODevice::ReadOnly));
+    const QByteArray text = form.readAll();
+    EXPECT_TRUE(text.contains("Acme Ltd")) << text.constData();
+    EXPECT_TRUE(text.contains("00 42")) << text.constData();
+    EXPECT_FALSE(text.contains("Acme\n")) << text.constData();
+    const ToolRun verify = Tool({"verify", Work("made/order.frm")});
+    EXPECT_EQ(verify.nExit, 0) << verify.out.toStdString() << verify.err.toStdString();
+}
+
 TEST_F(OrderToolTest, DiffNamesExactlyTheOptionAndTheImageThatChanged)
 {
     const QString ldrom = MakeImage("boot.bin", 0x700, 2);
