@@ -62,8 +62,9 @@ TEST_P(PreflightTest, MakeNamesTheWarningsAndStrictRefusesThem)
         EXPECT_TRUE(warnings[i].toString().contains(c.warnings[i])) << warnings[i].toString().toStdString();
         EXPECT_TRUE(QString::fromUtf8(run.err).contains(warnings[i].toString()));
     }
-    if (c.warnings.isEmpty())
+    if (c.warnings.isEmpty()) {
         EXPECT_FALSE(run.err.contains("Continue anyway?")) << run.err.toStdString();
+    }
     const bool bWritten = c.nExit == 0;
     for (const char* name : {"order.frm", "order.7z", "order_Readme.txt"})
         EXPECT_EQ(QFile::exists(Work(QStringLiteral("out/") + name)), bWritten) << name;
