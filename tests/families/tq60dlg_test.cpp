@@ -83,14 +83,7 @@ protected:
     {
         m_pDlg = std::make_unique<C_ConfigurationDlgTQ60>(&info);
         EXPECT_TRUE(m_pDlg->GetErrorText().isEmpty()) << m_pDlg->GetErrorText().toStdString();
-        bool bRan = false;
-        Ui().OnDialog(26004, [&](DialogDriver& d) {
-            bRan = true;
-            script(d);
-        });
-        const bool bAccepted = m_pDlg->Run(true);
-        EXPECT_TRUE(bRan);
-        return bAccepted;
+        return RunAsUser(*m_pDlg, 26004, script);
     }
 
     std::pair<quint32, quint32> Words()

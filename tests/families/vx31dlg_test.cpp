@@ -45,14 +45,7 @@ protected:
 
     bool RunOpen(const std::function<void(DialogDriver&)>& script)
     {
-        bool bRan = false;
-        Ui().OnDialog(26002, [&](DialogDriver& d) {
-            bRan = true;
-            script(d);
-        });
-        const bool bAccepted = m_pDlg->Run(true);
-        EXPECT_TRUE(bRan);
-        return bAccepted;
+        return RunAsUser(*m_pDlg, 26002, script);
     }
 
     std::pair<quint32, quint32> Words()

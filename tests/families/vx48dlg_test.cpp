@@ -51,16 +51,7 @@ protected:
 
     bool RunMade(const std::function<void(DialogDriver&)>& script)
     {
-        bool bRan = false;
-        Ui().OnDialog(26003, [&](DialogDriver& d) {
-            bRan = true;
-            script(d);
-            if (d.IsOpen())
-                d.PressEsc();
-        });
-        const bool bAccepted = m_pDlg->Run(true);
-        EXPECT_TRUE(bRan);
-        return bAccepted;
+        return RunAsUser(*m_pDlg, 26003, script);
     }
 
     std::pair<quint32, quint32> Words() const

@@ -7,6 +7,8 @@
 #include "ChipItemRegistry.h"
 #include "CustomerName.h"
 #include "FormInfo.h"
+#include "DialogDriver.h"
+#include "I_Kestra.h"
 #include "ModuleFolderFixture.h"
 #include "QStringPrinter.h"
 #include "TestFiles.h"
@@ -17,6 +19,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 
 class TemplateFamilyFixture : public ModuleFolderFixture
@@ -64,6 +67,23 @@ protected:
         const QString path = WorkPath(name);
         WriteFile(path, PatternBytes(nSize, nSeed));
         return path;
+    }
+
+    // Runs dlg (template nTemplateId) with script as its user and answers
+    // whether Run(true) reported it accepted; a dialog the script leaves
+    // open is closed with Esc. The script must run.
+    bool RunAsUser(I_Kestra& dlg, int nTemplateId, const std::function<void(DialogDriver&)>& script)
+    {
+        bool bRan = false;
+        Ui().OnDialog(nTemplateId, [&](DialogDriver& d) {
+            bRan = true;
+            script(d);
+            if (d.IsOpen())
+                d.PressEsc();
+        });
+        const bool bAccepted = dlg.Run(true);
+        EXPECT_TRUE(bRan);
+        return bAccepted;
     }
 
     ScriptedUi& Ui() { return *m_pUi; }
