@@ -1,0 +1,17 @@
+#pragma once
+// A template family's form made in memory: the template taken out of
+// "FormTempl.info" (once per process), rendered by the ZyCodeGen engine with
+// the value table "ChipConfig", and closed with the trailer line
+// "\r\nEncoding:UTF-8|Version:<v>|Check:<CRC-32 of the body, %08X>".
+
+#include "FamilyDescription.h"
+
+#include <QByteArray>
+#include <QString>
+
+// False with *error, the message the Parts give for the failure ("Fail to
+// create code gen engine.", "Cannot find template file archive: ...", the
+// engine's own text), when the form cannot be made; nothing is written
+// anywhere but a private temporary folder, which is gone on return.
+bool RenderTemplateForm(const QString& templateName, const FormValueList& values, QByteArray* form,
+                        QString* error);

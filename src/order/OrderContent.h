@@ -1,0 +1,38 @@
+#pragma once
+// An order's three files made in memory: the form (rendered from the
+// family's template with its trailer, or VX36's fixed layout), the images
+// under the names the archive holds them, and the read-me.
+
+#include "FamilyDescription.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+struct Order;
+
+struct ArchiveImage
+{
+    QString name;        // member name in the archive
+    QString sourcePath;  // the user's file (its modification time is kept)
+    QByteArray bytes;    // exactly what the archive holds
+};
+
+struct OrderContent
+{
+    QByteArray form;
+    QByteArray readme;
+    QList<ArchiveImage> images;  // in archive order; empty: no archive (a configuration-only run)
+};
+
+// The images under their archive names: the template families keep each
+// file's name ("app.bin", a second one "app(LDROM).bin"); VX36 names them
+// "<form>.bin" and "<form>_SPIFlash.bin".
+QList<ArchiveImage> ArchiveImages(const Order& order);
+
+// The "ChipConfig" value table of a template family's form.
+FormValueList TemplateFormValues(const Order& order);
+
+// All three files. False with *error (the message the front ends show) when
+// the form cannot be made: no engine, no template, a render failure.
+bool ComposeOrder(const Order& order, OrderContent* content, QString* error);
