@@ -475,17 +475,8 @@ bool C_TemplateFamilyDlg::CheckOrderInput()
     if (m_family.bRememberBeforeFolderCheck)
         RememberFormFile();
 
-    const QString strFolder = QFileInfo(m_strFormFilePath).absolutePath();
-    if (!QFileInfo(strFolder).isDir())
-    {
-        if (Services().MessageBox(QStringLiteral("Folder %1 didn't exist. Create it?").arg(strFolder), QString(),
-                                  MessageIcon::Question, MessageButtons::YesNo) != IDYES)
-            return Services().MessageBox(QStringLiteral("Abort"), QString(), MessageIcon::Information), false;
-        if (!QDir().mkdir(strFolder))
-            return ShowLoggedError(QStringLiteral("Fail to create folder %1. Abort!").arg(strFolder),
-                                   MessageIcon::Information, __LINE__),
-                   false;
-    }
+    if (!EnsureFormFolder(m_strFormFilePath))
+        return false;
 
     const QString strArchive = ArchivePathOf(m_strFormFilePath);
     if (QFileInfo::exists(strArchive))
