@@ -86,7 +86,7 @@ bool C_KestraDlgBase::CheckFormIsNotItsArchive(const QString& strFormPath)
     return false;
 }
 
-bool C_KestraDlgBase::EnsureFormFolder(const QString& strFormPath)
+bool C_KestraDlgBase::EnsureFormFolder(const QString& strFormPath, const char* pszLogSource)
 {
     const QString strFolder = QFileInfo(strFormPath).absolutePath();
     if (QFileInfo(strFolder).isDir())
@@ -100,7 +100,7 @@ bool C_KestraDlgBase::EnsureFormFolder(const QString& strFormPath)
     if (QDir().mkdir(strFolder))
         return true;
     const QString strText = QStringLiteral("Fail to create folder %1. Abort!").arg(strFolder);
-    ZyLog().LogAt(strText, ZYLOG_ERROR, LogSource(), __LINE__);
+    ZyLog().LogAt(strText, ZYLOG_ERROR, pszLogSource, __LINE__);
     Services().MessageBox(strText, QString(), MessageIcon::Information);
     return false;
 }

@@ -72,8 +72,8 @@ public:
     // The form file's folder, created when it is missing and the user agrees
     // ("Folder %1 didn't exist. Create it?"). False after saying why ("Abort"
     // when the user declines, "Fail to create folder %1. Abort!", logged
-    // under LogSource(), when it cannot be made).
-    bool EnsureFormFolder(const QString& strFormPath);
+    // under pszLogSource, when it cannot be made).
+    static bool EnsureFormFolder(const QString& strFormPath, const char* pszLogSource);
 
 protected:
     // Request mode. pFormInfo is not owned and may be null (the family's

@@ -475,7 +475,7 @@ bool C_TemplateFamilyDlg::CheckOrderInput()
     if (m_family.bRememberBeforeFolderCheck)
         RememberFormFile();
 
-    if (!EnsureFormFolder(m_strFormFilePath))
+    if (!EnsureFormFolder(m_strFormFilePath, LogSource()))
         return false;
 
     const QString strArchive = ArchivePathOf(m_strFormFilePath);

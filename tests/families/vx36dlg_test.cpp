@@ -554,7 +554,8 @@ TEST_F(VX36OkFlowTest, MissingFolderIsNamedAndCreatedOnlyWhenTheUserAgrees)
         EXPECT_EQ(PressOk(info, form), c.ordered);
         EXPECT_EQ(Boxes(), c.boxes);
         EXPECT_EQ(QFileInfo(folder).isDir(), c.ordered);
-        if (c.ordered)
+        if (c.ordered) {
             EXPECT_EQ(QDir(folder).entryList(QDir::Files), (QStringList{"ord.7z", "ord.frm"}));
+        }
     }
 }
