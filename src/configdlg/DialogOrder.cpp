@@ -2,7 +2,7 @@
 
 #include "KestraDlgBase.h"
 #include "OrderWriter.h"
-#include "PreflightWarnings.h"
+#include "ConfirmPreflight.h"
 #include "Services.h"
 #include "ZyLog.h"
 
@@ -39,7 +39,11 @@ void DialogOrder::ShowError(const QString& text, MessageIcon icon, bool log, int
 
 bool DialogOrder::ShowRefusal(const OrderIssue& refusal)
 {
-    ShowError(refusal.text, m_style.refusalIcon, m_style.logRefusals, __LINE__);
+    // A form named like its archive is told plainly, in every family.
+    if (refusal.code == OrderIssueCode::FormPathIsArchive)
+        ShowError(refusal.text, MessageIcon::None, false, __LINE__);
+    else
+        ShowError(refusal.text, m_style.refusalIcon, m_style.logRefusals, __LINE__);
     return false;
 }
 
@@ -65,7 +69,7 @@ bool DialogOrder::Compose(const Order& order, OrderContent* content)
         return true;
     ZyLog().LogAt(reason, ZYLOG_ERROR, m_logSource, __LINE__);
     Services().MessageBox(m_style.formFailureText ? m_style.formFailureText(reason) : reason, QString(),
-                          MessageIcon::Information);
+                          m_style.formFailureIcon);
     return false;
 }
 
@@ -82,6 +86,8 @@ DialogOrderResult DialogOrder::Produce(const Order& order, QString* messageLine)
         ShowRefusal(*refusal);
         return DialogOrderResult::Refused;
     }
+    if (onAccepted)
+        onAccepted();
     if (!C_KestraDlgBase::EnsureFormFolder(order.paths.form, m_logSource))
         return DialogOrderResult::Declined;
 
@@ -100,7 +106,8 @@ DialogOrderResult DialogOrder::Produce(const Order& order, QString* messageLine)
     if (written.status != OrderWriteStatus::Written)
     {
         ZyLog().LogAt(written.error, ZYLOG_ERROR, m_logSource, __LINE__);
-        ShowError(m_style.packFailedText.arg(order.paths.archive), MessageIcon::Error, true, __LINE__);
+        ShowError(m_style.packFailedText.arg(order.paths.archive), m_style.packFailedIcon, m_style.logPackFailed,
+                  __LINE__);
         return DialogOrderResult::Failed;
     }
     Services().MessageBox(m_style.savedText.arg(order.paths.form), QString(), MessageIcon::Information);

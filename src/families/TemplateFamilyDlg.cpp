@@ -10,7 +10,7 @@
 #include "ModuleInfo.h"
 #include "ArchiveMemberName.h"
 #include "PathHelpers.h"
-#include "ConfirmPreflight.h"
+#include "DialogOrder.h"
 #include "Services.h"
 #include "VarCheck.h"
 #include "VarCombo.h"
@@ -498,47 +498,23 @@ bool C_TemplateFamilyDlg::AcceptOk()
         StartBlink(m_strLastError);
         return false;
     }
-    if (!CheckOrderInput())
+    m_strFormFilePath = GetDlgItemText(IDC_FORM_FILE_PATH);
+    DialogOrder order(TemplateOrderStyle(), LogSource());
+    if (m_family.bRememberBeforeFolderCheck)
+        order.onAccepted = [this] { RememberFormFile(); };
+    QString strMessageLine;
+    switch (order.Produce(MakeOrder(), &strMessageLine))
+    {
+    case DialogOrderResult::Written:
+        break;
+    case DialogOrderResult::MessageLine:
+        StartBlink(strMessageLine);
         return false;
-    if (!ConfirmPreflight(PreflightWarnings({&m_imgAprom, &m_imgLdrom, &m_imgDataFlash, &m_imgSpiFlash},
-                                            BootsFromLdrom(), m_family.nAlignment)))
+    default:
         return false;
-    if (!ProduceOrder(ArchivePathOf(m_strFormFilePath)))
-        return false;
+    }
     if (!m_family.bRememberBeforeFolderCheck)
         RememberFormFile();
-    return true;
-}
-
-// The customer fields, the form file location, its folder and an archive
-// already there; every refusal leaves the dialog as it is.
-bool C_TemplateFamilyDlg::CheckOrderInput()
-{
-    if (m_strCustomerName.isEmpty())
-        return ShowLoggedError(QStringLiteral("Customer name cannot be empty."), MessageIcon::Error, __LINE__), false;
-    if (m_strCustomerCode.isEmpty())
-        return ShowLoggedError(QStringLiteral("Customer code cannot be empty."), MessageIcon::Error, __LINE__), false;
-    m_strFormFilePath = GetDlgItemText(IDC_FORM_FILE_PATH);
-    if (m_strFormFilePath.isEmpty())
-        return ShowLoggedError(QStringLiteral("Please choose the form file location."), MessageIcon::Error, __LINE__),
-               false;
-    if (!CheckFormIsNotItsArchive(m_strFormFilePath))
-        return false;
-    if (m_family.bRememberBeforeFolderCheck)
-        RememberFormFile();
-
-    if (!EnsureFormFolder(m_strFormFilePath, LogSource()))
-        return false;
-
-    const QString strArchive = ArchivePathOf(m_strFormFilePath);
-    if (QFileInfo::exists(strArchive))
-    {
-        // The old archive stays until the pack has written the new one whole
-        // over it, so a failed pack still leaves the user's old order.
-        if (Services().MessageBox(QStringLiteral("File %1 already exists. Overwrite it?").arg(strArchive), QString(),
-                                  MessageIcon::Question, MessageButtons::YesNo) != IDYES)
-            return Services().MessageBox(QStringLiteral("Processing Canceled!")), false;
-    }
     return true;
 }
 
@@ -558,65 +534,40 @@ const RomImage& C_TemplateFamilyDlg::Image(FormImage image) const
     return m_imgSpiFlash;
 }
 
-// Packs the images beside strArchive, renders the form, and only then puts
-// the new archive in place: a form that cannot be made leaves the archive
-// that was there (and the form, which form production keeps or removes
-// whole), so the order is either complete or as it was.
-bool C_TemplateFamilyDlg::ProduceOrder(const QString& strArchive)
+const DialogOrderStyle& C_TemplateFamilyDlg::TemplateOrderStyle()
 {
-    C_FilePack pack;  // its staged copies go with it, whatever happens
-    for (FormImage image : m_family.imageOrder)
-    {
-        if (Image(image).data.isEmpty())
-            continue;
-        if (!pack.AddImage(Image(image), ImageLabel(image)))
-        {
-            Services().MessageBox(pack.GetErrorText(), QString(), MessageIcon::Error);
-            return false;
-        }
-    }
-    // Profile mode has no images: there is nothing to archive, and 7zr
-    // cannot make an empty archive.
-    const bool bArchive = !pack.GetStagedFiles().isEmpty();
-    ArchiveReplacement archive(strArchive);  // an archive not committed goes with it
-    const QString strPackFailed = QStringLiteral("Fail to pack the images into %1.").arg(strArchive);
-    if (bArchive && !pack.PackBeside(archive))
-    {
-        ShowLoggedError(strPackFailed, MessageIcon::Error, __LINE__);
-        return false;
-    }
-    if (!RenderForm())
-        return false;
-    QString strReason;
-    if (!bArchive || archive.Commit(&strReason))
-        return true;
-    // A form whose images are not beside it is no order.
-    LogError(strReason, __LINE__);
-    if (!QFile::remove(m_strFormFilePath))
-        LogError(QStringLiteral("Fail to delete file %1.").arg(m_strFormFilePath), __LINE__);
-    ShowLoggedError(strPackFailed, MessageIcon::Error, __LINE__);
-    return false;
+    static const DialogOrderStyle style = [] {
+        DialogOrderStyle s;
+        s.refusalIcon = MessageIcon::Error;
+        s.logRefusals = true;
+        s.canceledText = QStringLiteral("Processing Canceled!");
+        s.canceledIcon = MessageIcon::None;
+        s.savedText = QStringLiteral("%1 was saved.");
+        s.packFailedText = QStringLiteral("Fail to pack the images into %1.");
+        s.packFailedIcon = MessageIcon::Error;
+        s.logPackFailed = true;
+        s.formFailureIcon = MessageIcon::Information;
+        return s;
+    }();
+    return style;
 }
 
-bool C_TemplateFamilyDlg::RenderForm()
+Order C_TemplateFamilyDlg::MakeOrder() const
 {
-    CodeGenHandle engine = LoadCodeGenEngine();
-    if (!engine)
-    {
-        ShowLoggedError(QStringLiteral("Fail to create code gen engine."), MessageIcon::Error, __LINE__);
-        return false;
-    }
-    I_CodeGenTable* pTable = engine.Engine()->NewTable();
-    for (const auto& [strKey, strValue] : FormValues())
-        pTable->SetValue(reinterpret_cast<const char16_t*>(strKey.utf16()),
-                         reinterpret_cast<const char16_t*>(strValue.utf16()));
-    engine.Engine()->AddTable(u"ChipConfig", pTable);
-    if (!GenerateFormFile(engine.Engine(), m_strFormFilePath, QString::fromLatin1(m_family.pszTemplateName)))
-    {
-        LogError(QStringLiteral("Fail to generate form file"), __LINE__);
-        return false;
-    }
-    return true;
+    Order order;
+    QString strError;
+    if (!LoadChipFacts(m_strPartNo, &order.chip, &strError))
+        LogError(strError, __LINE__);
+    order.family = &m_description;
+    order.Image(OrderImage::Aprom) = m_imgAprom;
+    order.Image(OrderImage::Ldrom) = m_imgLdrom;
+    order.Image(OrderImage::DataFlash) = m_imgDataFlash;
+    order.Image(OrderImage::SpiFlash) = m_imgSpiFlash;
+    order.customerName = m_strCustomerName;
+    order.customerCode = m_strCustomerCode;
+    order.words = {m_dwConfig0, m_dwConfig1};
+    order.paths = OrderPaths::ForForm(m_strFormFilePath);
+    return order;
 }
 
 QList<QPair<QString, QString>> C_TemplateFamilyDlg::FormValues() const

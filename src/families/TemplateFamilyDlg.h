@@ -2,6 +2,9 @@
 
 #include "ConfigurationDlgBase.h"
 #include "FamilyDescription.h"
+#include "Order.h"
+
+struct DialogOrderStyle;
 #include "VarRadio.h"
 
 #include <QList>
@@ -201,10 +204,9 @@ private:
     void OnOpen();
     void OnFormFileEdit();
     void OnBack();
-    // The OK steps after validation; true when the order is complete.
-    bool CheckOrderInput();
-    bool ProduceOrder(const QString& strArchive);
-    bool RenderForm();
+    // The order the dialog holds now: chip, images, customer, words, paths.
+    Order MakeOrder() const;
+    static const DialogOrderStyle& TemplateOrderStyle();
     void RememberFormFile();
     const RomImage& Image(FormImage image) const;
 
