@@ -47,12 +47,12 @@ struct SelectorSpec
     const char* pszLimitKey;
     quint32 nLimitUnit;           // the limit key's value per byte (bits: 8)
     const char* pszMissingText;
-    const char* pszMemory;        // the memory as a message names it
+    const char* pszMemory;        // the memory as the wizard's messages name it
 };
 const SelectorSpec kSelectors[CKestraDeskDlg::SelectorCount] = {
     {"APROM", IDC_APROM_HOLDER, nullptr, "ApRomSize", 1, "Cannot find APROM file %1", "APROM"},
     {"LDROM", IDC_LDROM_HOLDER, "LDROM", "LdRomSize", 1, "Cannot find LDROM file %1", "LDROM"},
-    {"DATAF", IDC_DATAF_HOLDER, "HasDataFlash", "ApRomSize", 1, "Cannot find Data Flash file %1", "Data Flash"},
+    {"DATAF", IDC_DATAF_HOLDER, "HasDataFlash", "ApRomSize", 1, "Cannot find Data Flash file %1", "Data flash"},
     {"SPI Flash", IDC_SPIF_HOLDER, "HasEmbeddedSPIF", "EmbeddedSPIFSize", 8,
      "Cannot find SPI Flash file %1", "SPI Flash"},
 };
@@ -286,11 +286,11 @@ bool CKestraDeskDlg::CheckImageSize(int nSelector, const C_PathSelectCtrl& selec
     if (nLimit < 0 || nSize <= nLimit)
         return true;
     // The first line is the one the wizard would give; the second says by
-    // how much, which only this window knows.
-    const QString strText = QStringLiteral("The size of file %1 is too large to save.\n"
-                                           "The file has %2 bytes; the %3 of this chip holds %4 bytes.")
-                                .arg(selector.FullPath(), GroupDigits(quint64(nSize)),
-                                     QString::fromLatin1(kSelectors[nSelector].pszMemory),
+    // how much, which this window knows.
+    const QString strMemory = QString::fromLatin1(kSelectors[nSelector].pszMemory);
+    const QString strText = QStringLiteral("%1 Error: The size of file %2 is too large to save.\n"
+                                           "The file has %3 bytes; the %1 of this chip holds %4 bytes.")
+                                .arg(strMemory, selector.FullPath(), GroupDigits(quint64(nSize)),
                                      GroupDigits(quint64(nLimit)));
     Services().MessageBox(strText, QString(), MessageIcon::Error);
     return false;

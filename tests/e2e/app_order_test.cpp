@@ -88,7 +88,6 @@ TEST_P(AppOrder, ChipFromTheCascadeImagesThroughBrowserThenTheFamilyDialogMakeTh
         "dialog 102\n"
         "  click 1030\n"
         "  child 0 click 1003\n"
-        "  child 0 click 1023\n"
         "  click 1\n"
         "dialog %4\n"
         "  type 1122 Acme Industries\n"
