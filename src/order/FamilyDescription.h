@@ -98,6 +98,10 @@ struct FamilyDescription
     void (*addFormValues)(const Order& order, const OptionValues& values, FormValueList* formValues) = nullptr;
     // The option bits a chip may choose (VX36's per-part option mask); null: all of the table.
     quint32 (*optionMask)(const ChipFacts& chip, int word) = nullptr;
+    // After the table's options are read from words: the family's own reading
+    // of fields that more than one option shares (TQ60's watchdog pair).
+    void (*decodeStep)(const QList<quint32>& words, OptionValues* values) = nullptr;
+    int mapWordCount = 0;     // map words a chip of the family must have in "DefaultMap" (VX36: 2)
 
     const FamilyOption* Option(const QString& key) const;  // compared ignoring case; null when none
 };
