@@ -43,6 +43,17 @@ protected:
         return folder;
     }
 
+    // The archiver dies with its writer: gone at once, long before a pack of
+    // its own would end (give the kernel a moment).
+    void ExpectNoArchiverLeft()
+    {
+        QElapsedTimer gone;
+        gone.start();
+        while (!ProcessesNaming(m_paths.stagingPrefix).isEmpty() && gone.elapsed() < 100)
+            QThread::msleep(5);
+        EXPECT_TRUE(ProcessesNaming(m_paths.stagingPrefix).isEmpty()) << "an archiver outlived its writer";
+    }
+
     void StartHelper(QProcess* helper, const QString& content, int lockWaitMs = 10000)
     {
         helper->setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -88,13 +99,7 @@ TEST_F(WriterKillTest, KilledAtRandomMomentsLeavesOneWholeOrderAndNoArchiverBehi
         QThread::usleep(std::uniform_int_distribution<int>(0, spanMs * 1000)(random));
         ::kill(pid_t(helper.processId()), SIGKILL);
         ASSERT_TRUE(helper.waitForFinished(60000));
-        // The archiver dies with the writer (give the kernel a moment).
-        QElapsedTimer gone;
-        gone.start();
-        while (!ProcessesNaming(m_paths.stagingPrefix).isEmpty() && gone.elapsed() < 2000)
-            QThread::msleep(10);
-        EXPECT_TRUE(ProcessesNaming(m_paths.stagingPrefix).isEmpty()) << "an archiver outlived its writer";
-
+        ExpectNoArchiverLeft();
         const bool rollsForward = ExpectOldOrNewOrRollForward(before, newOrder);
         rolledForward += rollsForward && !(ReadOrder(m_paths) == newOrder);
         OrderWriter::Recover(m_paths);
@@ -125,4 +130,30 @@ TEST_F(WriterKillTest, TwoWritersOfOneFormBothFinishWithOneWholeOrder)
         EXPECT_TRUE(now == firstOrder || now == secondOrder) << "a mixed order";
         ExpectOnly(now);
     }
+}
+
+TEST_F(WriterKillTest, ArchiverKilledWithItsWriterWhilePacking)
+{
+    // 24 MiB that does not compress: 7zr packs for a good while.
+    std::mt19937 random(7);
+    QByteArray noise(24 << 20, Qt::Uninitialized);
+    for (char& byte : noise)
+        byte = char(random());
+    OrderContent content = Content(1);
+    content.images[0].bytes = noise;
+    content.images[0].sourcePath = MakeImage("noise/app.bin", noise);
+    const QString folder = SaveContent(content, "content-noise");
+
+    QProcess helper;
+    StartHelper(&helper, folder);
+    QElapsedTimer timer;
+    timer.start();
+    while (ProcessesNaming(m_paths.stagingPrefix).isEmpty() && timer.elapsed() < 20000)
+        QThread::msleep(1);
+    ASSERT_FALSE(ProcessesNaming(m_paths.stagingPrefix).isEmpty()) << "the writer never started the archiver";
+    ::kill(pid_t(helper.processId()), SIGKILL);
+    ASSERT_TRUE(helper.waitForFinished(60000));
+    ExpectNoArchiverLeft();
+    OrderWriter::Recover(m_paths);
+    ExpectOnly(OrderBytes());
 }
