@@ -202,8 +202,12 @@ TEST_F(ValidateTest, OrderFilesOverAChosenImageAreRefused)
         const OrderIssues issues = Validate(order);
         EXPECT_EQ(CodesOf(issues).contains(OrderIssueCode::FormPathIsImage), c.refused);
         for (const OrderIssue& issue : issues)
+        {
             if (issue.code == OrderIssueCode::FormPathIsImage)
+            {
                 EXPECT_TRUE(issue.text.contains(QStringLiteral("would be written over it"))) << issue.text.toStdString();
+            }
+        }
         QFile::remove(PathIn(QStringLiteral("link.frm")));
         QFile::remove(PathIn(QStringLiteral("order_Readme.txt")));
     }
