@@ -10,6 +10,7 @@
 #include "Settings.h"
 #include "ZyLog.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace {
@@ -82,6 +83,25 @@ bool C_KestraDlgBase::CheckFormIsNotItsArchive(const QString& strFormPath)
     Services().MessageBox(QStringLiteral("The form file %1 would be replaced by its own image archive; choose a name "
                                          "whose extension is not .7z.")
                               .arg(strFormPath));
+    return false;
+}
+
+bool C_KestraDlgBase::EnsureFormFolder(const QString& strFormPath, const char* pszLogSource)
+{
+    const QString strFolder = QFileInfo(strFormPath).absolutePath();
+    if (QFileInfo(strFolder).isDir())
+        return true;
+    if (Services().MessageBox(QStringLiteral("Folder %1 didn't exist. Create it?").arg(strFolder), QString(),
+                              MessageIcon::Question, MessageButtons::YesNo) != IDYES)
+    {
+        Services().MessageBox(QStringLiteral("Abort"), QString(), MessageIcon::Information);
+        return false;
+    }
+    if (QDir().mkdir(strFolder))
+        return true;
+    const QString strText = QStringLiteral("Fail to create folder %1. Abort!").arg(strFolder);
+    ZyLog().LogAt(strText, ZYLOG_ERROR, pszLogSource, __LINE__);
+    Services().MessageBox(strText, QString(), MessageIcon::Information);
     return false;
 }
 

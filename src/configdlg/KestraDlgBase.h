@@ -69,6 +69,12 @@ public:
     // after saying so in a message box, for such a form file path.
     static bool CheckFormIsNotItsArchive(const QString& strFormPath);
 
+    // The form file's folder, created when it is missing and the user agrees
+    // ("Folder %1 didn't exist. Create it?"). False after saying why ("Abort"
+    // when the user declines, "Fail to create folder %1. Abort!", logged
+    // under pszLogSource, when it cannot be made).
+    static bool EnsureFormFolder(const QString& strFormPath, const char* pszLogSource);
+
 protected:
     // Request mode. pFormInfo is not owned and may be null (the family's
     // request check reports that).

@@ -25,10 +25,26 @@ enum : int
     IDC_WATCHDOG_POWER_DOWN = 26060,
 };
 
-// The watchdog bits of Config0 (31, 30, 4, 3) and what they hold.
-constexpr quint32 kWatchdogBits = 0xC0000018u;
-constexpr quint32 kWatchdogOnWithPowerDown = 0x00000018u;
-constexpr quint32 kWatchdogOnWithoutPowerDown = 0x40000000u;
+// The watchdog bits of Config0 and what they hold, from the table's rows of
+// the two boxes.
+struct WatchdogField
+{
+    quint32 dwBits = 0;
+    quint32 dwOff = 0;
+    quint32 dwOnWithoutPowerDown = 0;
+    quint32 dwOnWithPowerDown = 0;
+};
+
+quint32 FieldOf(const FamilyOption& row, const char* pszValue)
+{
+    const OptionChoice* pChoice = row.ChoiceOf(QString::fromLatin1(pszValue));
+    return pChoice != nullptr ? pChoice->field : row.mask;
+}
+
+WatchdogField WatchdogFieldOf(const FamilyOption& watchdog, const FamilyOption& powerDown)
+{
+    return {watchdog.mask, FieldOf(watchdog, "0"), FieldOf(powerDown, "0"), FieldOf(powerDown, "1")};
+}
 
 // The two watchdog check boxes share one field: what it holds depends on
 // both. Each box is a binding of its own, so it moves to its control and
@@ -39,18 +55,18 @@ class C_VarWatchdogCheck final : public C_VarControlBase
 {
 public:
     C_VarWatchdogCheck(int nID, int* pMember, quint32* pConfig0, int* pWatchdog, int* pPowerDown,
-                       const C_VarProfileLocation& profile)
+                       const WatchdogField& field, const C_VarProfileLocation& profile)
         : C_VarControlBase(unsigned(nID), VarTypeCheck, pMember, nullptr, profile),
-          m_pConfig0(pConfig0), m_pWatchdog(pWatchdog), m_pPowerDown(pPowerDown)
+          m_pConfig0(pConfig0), m_pWatchdog(pWatchdog), m_pPowerDown(pPowerDown), m_field(field)
     {
     }
 
     bool MemberToConfig() override
     {
-        quint32 dwBits = kWatchdogBits;
+        quint32 dwBits = m_field.dwOff;
         if (*m_pWatchdog != 0)
-            dwBits = *m_pPowerDown != 0 ? kWatchdogOnWithPowerDown : kWatchdogOnWithoutPowerDown;
-        *m_pConfig0 = (*m_pConfig0 & ~kWatchdogBits) | dwBits;
+            dwBits = *m_pPowerDown != 0 ? m_field.dwOnWithPowerDown : m_field.dwOnWithoutPowerDown;
+        *m_pConfig0 = (*m_pConfig0 & ~m_field.dwBits) | dwBits;
         return true;
     }
 
@@ -58,9 +74,9 @@ public:
     // power-down.
     bool ConfigToMember() override
     {
-        const quint32 dwBits = *m_pConfig0 & kWatchdogBits;
-        *m_pWatchdog = dwBits != kWatchdogBits ? 1 : 0;
-        *m_pPowerDown = dwBits == kWatchdogOnWithPowerDown ? 1 : 0;
+        const quint32 dwBits = *m_pConfig0 & m_field.dwBits;
+        *m_pWatchdog = dwBits != m_field.dwOff ? 1 : 0;
+        *m_pPowerDown = dwBits == m_field.dwOnWithPowerDown ? 1 : 0;
         return true;
     }
 
@@ -70,6 +86,7 @@ private:
     quint32* m_pConfig0;
     int* m_pWatchdog;
     int* m_pPowerDown;
+    WatchdogField m_field;
 };
 
 // One button of a radio option: its caption in the dialog and the text the
@@ -93,16 +110,6 @@ struct RadioOption
     int nColumns;
     const char* pszFormKey;
     const char* pszProfileKey;
-
-    // The position the erased field (all ones) reads as.
-    int ErasedPosition() const
-    {
-        const int nErased = int(dwMask >> MaskShift(dwMask));
-        for (size_t i = 0; i < values.size(); ++i)
-            if (values[i] == nErased)
-                return int(i);
-        return values.empty() ? nErased : 0;
-    }
 };
 
 // In binding order; the index is the option's slot in m_nRadioPositions.
@@ -326,25 +333,24 @@ C_ConfigurationDlgTQ60::C_ConfigurationDlgTQ60(const QString& strPartNo, const Q
 void C_ConfigurationDlgTQ60::BuildBindings()
 {
     AddCustomerFields();
-    AddCheck(IDC_BROWN_OUT_DETECTOR, &m_nBrownOutDetector, &m_dwConfig0, 0x00080000u, true, "BodEnable");
-    AddCheck(IDC_DATAFLASH_CHECK, &m_nDataFlashEnable, &m_dwConfig0, 0x00000001u, true, "DataFlash");
-    AddCheck(IDC_SECURITY_LOCK, &m_nSecurityLock, &m_dwConfig0, 0x00000002u, true, "SecurityLock");
-    AddCheck(IDC_ICE_LOCK, &m_nIceLock, &m_dwConfig0, 0x00000004u, true, "IceLock");
-    AddCheck(IDC_BROWN_OUT_RESET, &m_nBrownOutReset, &m_dwConfig0, 0x00100000u, true, "BodResetEnable");
+    BindCheck("BodEnable", &m_nBrownOutDetector);
+    BindCheck("DataFlash", &m_nDataFlashEnable);
+    BindCheck("SecurityLock", &m_nSecurityLock);
+    BindCheck("IceLock", &m_nIceLock);
+    BindCheck("BodResetEnable", &m_nBrownOutReset);
     const auto& options = RadioOptions();
     for (size_t i = 0; i < options.size(); ++i)
-    {
-        const RadioOption& option = options[i];
-        AddRadio(option.choices.front().nID, &m_nRadioPositions[i], &m_dwConfig0, option.dwMask,
-                 option.values.empty() ? VarRadioMapping() : VarRadioTable(option.values), option.pszProfileKey,
-                 option.ErasedPosition());
-    }
+        BindRadio(options[i].pszProfileKey, &m_nRadioPositions[i]);
     AddBaseAddress();
-    for (const auto& [nID, pMember, pszKey] :
-         {std::tuple{int(IDC_WATCHDOG), &m_nWatchdog, "WatchDog"},
-          std::tuple{int(IDC_WATCHDOG_POWER_DOWN), &m_nWatchdogPowerDown, "WatchDogPowerDown"}})
-        m_vecVarControls.push_back(std::make_unique<C_VarWatchdogCheck>(nID, pMember, &m_dwConfig0, &m_nWatchdog,
-                                                                        &m_nWatchdogPowerDown, ProfileKey(pszKey)));
+    const FamilyOption* pWatchdog = Row("WatchDog");
+    const FamilyOption* pPowerDown = Row("WatchDogPowerDown");
+    if (pWatchdog == nullptr || pPowerDown == nullptr)
+        return;
+    const WatchdogField field = WatchdogFieldOf(*pWatchdog, *pPowerDown);
+    for (const auto& [pRow, pMember] : {std::pair{pWatchdog, &m_nWatchdog}, std::pair{pPowerDown, &m_nWatchdogPowerDown}})
+        m_vecVarControls.push_back(std::make_unique<C_VarWatchdogCheck>(
+            pRow->controlId, pMember, &m_dwConfig0, &m_nWatchdog, &m_nWatchdogPowerDown, field,
+            ProfileKey(pRow->key.toLatin1().constData())));
 }
 
 // The flow maps every check box binding to the recompute when the dialog

@@ -191,18 +191,16 @@ QStringList C_ConfigurationDlgVX31::HysteresisTexts() const
 void C_ConfigurationDlgVX31::BuildBindings()
 {
     AddCustomerFields();
-    AddList(IDC_BOD_VOLTAGE, &m_strBodVoltage, BodVoltages(), &m_dwConfig0, 0x03C00000u, "BodVoltage",
-            QStringLiteral("1.8V"));
+    BindList("BodVoltage", &m_strBodVoltage, QStringLiteral("1.8V"));
     AddPartList();
-    AddBootList();
-    AddCheck(IDC_BOD_ENABLE, &m_nBodEnable, &m_dwConfig0, 0x00100000u, true, "BodEnable");
-    AddCheck(IDC_BOD_RESET, &m_nBodResetEnable, &m_dwConfig0, 0x00200000u, true, "BodResetEnable");
+    BindList("Boot", &m_strBoot, QStringLiteral("LDROM"));
+    BindCheck("BodEnable", &m_nBodEnable);
+    BindCheck("BodResetEnable", &m_nBodResetEnable);
     // "0mV" is none of the texts: a profile without the key leaves bit 26 set.
-    AddList(IDC_HYSTERESIS, &m_strHysteresis, HysteresisTexts(), &m_dwConfig0, 0x04000000u, "BodHysteresis",
-            QStringLiteral("0mV"));
-    AddCheck(IDC_DATAFLASH_CHECK, &m_nDataFlashEnable, &m_dwConfig0, 0x00000001u, true, "DataFlash");
-    AddCheck(IDC_SECURITY_LOCK, &m_nSecurityLock, &m_dwConfig0, 0x00000002u, true, "SecurityLock");
-    AddCheck(IDC_LVR_ENABLE, &m_nLvrEnable, &m_dwConfig0, 0x08000000u, true, "LVREnable");
+    BindList("BodHysteresis", &m_strHysteresis, QStringLiteral("0mV"));
+    BindCheck("DataFlash", &m_nDataFlashEnable);
+    BindCheck("SecurityLock", &m_nSecurityLock);
+    BindCheck("LVREnable", &m_nLvrEnable);
     AddBaseAddress();
 }
 

@@ -538,7 +538,7 @@ void C_ConfigurationDlgVX36F072::OnOK()
         Services().MessageBox(QStringLiteral("Form file location should be specified!"));
         return;
     }
-    if (!CheckFormIsNotItsArchive(strFormPath) || !ProduceOrder(strFormPath))
+    if (!CheckFormIsNotItsArchive(strFormPath) || !EnsureFormFolder(strFormPath, LogSource()) || !ProduceOrder(strFormPath))
         return;
 
     Services().MessageBox(QStringLiteral("Form file was saved to %1.").arg(strFormPath), QString(),

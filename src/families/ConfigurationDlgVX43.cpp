@@ -109,14 +109,11 @@ QStringList C_ConfigurationDlgVX43::HysteresisTexts() const
 void C_ConfigurationDlgVX43::BuildBindings()
 {
     C_ConfigurationDlgVX31::BuildBindings();
-    AddList(IDC_WATCHDOG, &m_strWatchdog, WatchdogTexts(), &m_dwConfig0, 0x80000000u, "WDTCK", WatchdogTexts()[0]);
-    AddList(IDC_DEBOUNCE, &m_strDebounce, DebounceTexts(), &m_dwConfig0, 0x00000300u, "RSTDEB", DebounceTexts()[0]);
-    AddList(IDC_CORE_POWER, &m_strCorePower, CorePowerTexts(), &m_dwConfig0, 0x00000008u, "PWRSPD",
-            CorePowerTexts()[0]);
-    AddList(IDC_POWER_ON_RESET, &m_strPowerOnReset, PowerOnResetTexts(), &m_dwConfig0, 0x00000010u, "PORDIS",
-            PowerOnResetTexts()[0]);
-    AddList(IDC_CORE_POWER2, &m_strCorePower2, CorePowerTexts(), &m_dwConfig0, 0x00000004u, "PWRSP",
-            CorePowerTexts()[0]);
+    BindList("WDTCK", &m_strWatchdog);
+    BindList("RSTDEB", &m_strDebounce);
+    BindList("PWRSPD", &m_strCorePower);
+    BindList("PORDIS", &m_strPowerOnReset);
+    BindList("PWRSP", &m_strCorePower2);
 }
 
 // VX31's, plus the two visible lists; the hidden options are not looked at,

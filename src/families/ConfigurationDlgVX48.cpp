@@ -201,11 +201,11 @@ void C_ConfigurationDlgVX48::BuildBindings()
 {
     AddCustomerFields();
     AddPartList();
-    AddBootList();
-    AddCheck(IDC_BOD_ENABLE, &m_nBodEnable, &m_dwConfig0, kBodBit, true, "BodEnable");
-    AddCheck(IDC_DATAFLASH_CHECK, &m_nDataFlashEnable, &m_dwConfig0, kDataFlashBit, true, "DataFlash");
-    AddCheck(IDC_SECURITY_LOCK, &m_nSecurityLock, &m_dwConfig0, kSecurityLockBit, true, "SecurityLock");
-    AddCheck(IDC_LDROM_CONTROL, &m_nLdromControl, &m_dwConfig0, kLdromControlBit, false, "LDROMControl");
+    BindList("Boot", &m_strBoot, QStringLiteral("LDROM"));
+    BindCheck("BodEnable", &m_nBodEnable);
+    BindCheck("DataFlash", &m_nDataFlashEnable);
+    BindCheck("SecurityLock", &m_nSecurityLock);
+    BindCheck("LDROMControl", &m_nLdromControl);
     AddBaseAddress();
 }
 

@@ -81,6 +81,15 @@ QMap<QString, QStringList>& ChipListCache()
     return cache;
 }
 
+// The table of the family key; an empty one (no options) for a key the
+// order layer does not know, so the dialog opens without bindings.
+const FamilyDescription& DescriptionOf(const TemplateFamily& family)
+{
+    static const FamilyDescription none;
+    const FamilyDescription* pDescription = FindFamily(QString::fromLatin1(family.pszKey));
+    return pDescription != nullptr ? *pDescription : none;
+}
+
 } // namespace
 
 QString ChecksumText(const RomImage& image)
@@ -131,7 +140,7 @@ QStringList C_TemplateFamilyDlg::FamilyChipList(const QString& strFamilyKey)
 }
 
 C_TemplateFamilyDlg::C_TemplateFamilyDlg(const TemplateFamily& family, FormInfo* pFormInfo)
-    : C_ConfigurationDlgBase(pFormInfo, family.nDialogId), m_family(family)
+    : C_ConfigurationDlgBase(pFormInfo, family.nDialogId), m_family(family), m_description(DescriptionOf(family))
 {
     SetTemplate(family.makeTemplate());
     MapFlowEvents();
@@ -139,7 +148,8 @@ C_TemplateFamilyDlg::C_TemplateFamilyDlg(const TemplateFamily& family, FormInfo*
 
 C_TemplateFamilyDlg::C_TemplateFamilyDlg(const TemplateFamily& family, const QString& strPartNo,
                                          const QString& strProfileFile)
-    : C_ConfigurationDlgBase(strPartNo, strProfileFile, family.nDialogId), m_family(family)
+    : C_ConfigurationDlgBase(strPartNo, strProfileFile, family.nDialogId), m_family(family),
+      m_description(DescriptionOf(family))
 {
     SetTemplate(family.makeTemplate());
     MapFlowEvents();
@@ -188,24 +198,66 @@ C_VarProfileLocation C_TemplateFamilyDlg::ProfileKey(const char* pszKey, const Q
     return C_VarProfileLocation(ProfileFile(), QString::fromLatin1(pszKey), strDefault);
 }
 
-void C_TemplateFamilyDlg::AddCheck(int nID, int* pMember, quint32* pWord, quint32 dwMask, bool bInvert,
-                                   const char* pszKey)
+const FamilyOption* C_TemplateFamilyDlg::Row(const char* pszKey) const
 {
-    m_vecVarControls.push_back(std::make_unique<C_VarCheck>(nID, pMember, pWord, dwMask, bInvert, ProfileKey(pszKey)));
+    const FamilyOption* pRow = m_description.Option(QString::fromLatin1(pszKey));
+    if (pRow == nullptr)
+        LogError(QStringLiteral("No option %1 in the table of %2.").arg(QLatin1String(pszKey), m_description.key),
+                 __LINE__);
+    return pRow;
 }
 
-void C_TemplateFamilyDlg::AddList(int nID, QString* pMember, const QStringList& items, quint32* pWord,
-                                  quint32 dwMask, const char* pszKey, const QString& strDefault)
+quint32* C_TemplateFamilyDlg::WordOf(const FamilyOption& row)
 {
-    m_vecVarControls.push_back(
-        std::make_unique<C_VarCombo>(nID, pMember, items, pWord, dwMask, ProfileKey(pszKey, strDefault)));
+    return row.word == 0 ? &m_dwConfig0 : &m_dwConfig1;
 }
 
-void C_TemplateFamilyDlg::AddRadio(int nID, int* pMember, quint32* pWord, quint32 dwMask, VarRadioMapping mapping,
-                                   const char* pszKey, int nDefault)
+void C_TemplateFamilyDlg::BindCheck(const char* pszKey, int* pMember)
 {
-    m_vecVarControls.push_back(std::make_unique<C_VarRadio>(nID, pMember, pWord, dwMask, std::move(mapping),
-                                                            ProfileKey(pszKey, QString::number(nDefault))));
+    const FamilyOption* pRow = Row(pszKey);
+    if (pRow == nullptr)
+        return;
+    // Checked clears the bits of an active-low option.
+    const OptionChoice* pChecked = pRow->ChoiceOf(QStringLiteral("1"));
+    const bool bInvert = pChecked != nullptr && pChecked->field == 0;
+    m_vecVarControls.push_back(std::make_unique<C_VarCheck>(pRow->controlId, pMember, WordOf(*pRow), pRow->mask,
+                                                            bInvert, ProfileKey(pszKey)));
+}
+
+void C_TemplateFamilyDlg::BindList(const char* pszKey, QString* pMember, const QString& strProfileDefault)
+{
+    const FamilyOption* pRow = Row(pszKey);
+    if (pRow == nullptr)
+        return;
+    QStringList items;
+    for (const OptionChoice& choice : pRow->choices)
+        items << choice.text;
+    const QString strDefault = strProfileDefault.isNull() ? items.value(0) : strProfileDefault;
+    m_vecVarControls.push_back(std::make_unique<C_VarCombo>(pRow->controlId, pMember, items, WordOf(*pRow),
+                                                            pRow->mask, ProfileKey(pszKey, strDefault)));
+}
+
+void C_TemplateFamilyDlg::BindRadio(const char* pszKey, int* pMember)
+{
+    const FamilyOption* pRow = Row(pszKey);
+    if (pRow == nullptr)
+        return;
+    const int nShift = MaskShift(pRow->mask);
+    std::vector<int> values;
+    bool bPositions = true;
+    int nErased = 0;
+    for (int i = 0; i < pRow->choices.size(); ++i)
+    {
+        const int nValue = int(pRow->choices[i].field >> nShift);
+        values.push_back(nValue);
+        bPositions = bPositions && nValue == i;
+        if (pRow->choices[i].field == pRow->mask)
+            nErased = i;
+    }
+    m_vecVarControls.push_back(std::make_unique<C_VarRadio>(
+        pRow->controlId, pMember, WordOf(*pRow), pRow->mask,
+        bPositions ? VarRadioMapping() : VarRadioTable(std::move(values)),
+        ProfileKey(pszKey, QString::number(nErased))));
 }
 
 void C_TemplateFamilyDlg::AddCustomerFields()
@@ -218,21 +270,20 @@ void C_TemplateFamilyDlg::AddCustomerFields()
 
 void C_TemplateFamilyDlg::AddPartList()
 {
-    AddList(IDC_PART_LIST, &m_strPartListText, FamilyChipList(QString::fromLatin1(m_family.pszKey)),
-            &m_dwPartIndex, 0xFFFFFFFFu, "PartNo", m_strPartNo);
-}
-
-void C_TemplateFamilyDlg::AddBootList()
-{
-    AddList(IDC_BOOT_LIST, &m_strBoot, {QStringLiteral("LDROM"), QStringLiteral("APROM")}, &m_dwConfig0,
-            0x00000080u, "Boot", QStringLiteral("LDROM"));
+    m_vecVarControls.push_back(std::make_unique<C_VarCombo>(IDC_PART_LIST, &m_strPartListText,
+                                                            FamilyChipList(QString::fromLatin1(m_family.pszKey)),
+                                                            &m_dwPartIndex, 0xFFFFFFFFu,
+                                                            ProfileKey("PartNo", m_strPartNo)));
 }
 
 void C_TemplateFamilyDlg::AddBaseAddress()
 {
-    auto pBase = std::make_unique<C_VarString>(IDC_DATAFLASH_BASE, &m_strDataFlashBase, &m_dwConfig1,
+    const FamilyOption* pRow = Row("DataFlashBaseAddr");
+    if (pRow == nullptr)
+        return;
+    auto pBase = std::make_unique<C_VarString>(pRow->controlId, &m_strDataFlashBase, WordOf(*pRow),
                                                ProfileKey("DataFlashBaseAddr", QStringLiteral("0")));
-    pBase->SetConverters(HexToWordConverter(m_family.dwBaseMask), HexToTextConverter(m_family.dwBaseMask));
+    pBase->SetConverters(HexToWordConverter(pRow->mask), HexToTextConverter(pRow->mask));
     m_vecVarControls.push_back(std::move(pBase));
 }
 
@@ -476,17 +527,8 @@ bool C_TemplateFamilyDlg::CheckOrderInput()
     if (m_family.bRememberBeforeFolderCheck)
         RememberFormFile();
 
-    const QString strFolder = QFileInfo(m_strFormFilePath).absolutePath();
-    if (!QFileInfo(strFolder).isDir())
-    {
-        if (Services().MessageBox(QStringLiteral("Folder %1 didn't exist. Create it?").arg(strFolder), QString(),
-                                  MessageIcon::Question, MessageButtons::YesNo) != IDYES)
-            return Services().MessageBox(QStringLiteral("Abort"), QString(), MessageIcon::Information), false;
-        if (!QDir().mkdir(strFolder))
-            return ShowLoggedError(QStringLiteral("Fail to create folder %1. Abort!").arg(strFolder),
-                                   MessageIcon::Information, __LINE__),
-                   false;
-    }
+    if (!EnsureFormFolder(m_strFormFilePath, LogSource()))
+        return false;
 
     const QString strArchive = ArchivePathOf(m_strFormFilePath);
     if (QFileInfo::exists(strArchive))

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ConfigurationDlgBase.h"
+#include "FamilyDescription.h"
 #include "VarRadio.h"
 
 #include <QList>
@@ -137,21 +138,26 @@ protected:
     using FormValueList = QList<QPair<QString, QString>>;
     virtual void AddFamilyValues(FormValueList& values) const { Q_UNUSED(values); }
 
-    // ---- Binding helpers (profile key only in profile mode) -------------
-    void AddCheck(int nID, int* pMember, quint32* pWord, quint32 dwMask, bool bInvert, const char* pszKey);
-    void AddList(int nID, QString* pMember, const QStringList& items, quint32* pWord, quint32 dwMask,
-                 const char* pszKey, const QString& strDefault);
-    // nDefault: the position a missing key gives.
-    void AddRadio(int nID, int* pMember, quint32* pWord, quint32 dwMask, VarRadioMapping mapping,
-                  const char* pszKey, int nDefault = 0);
+    // ---- Bindings made from the family's table ----------------------------
+    // Each takes the control, word, mask and texts of the table's row for
+    // key; the profile key (profile mode only) is the row's key.
+    void BindCheck(const char* pszKey, int* pMember);
+    // strProfileDefault: what a profile without the key gives; null: the
+    // row's first text.
+    void BindList(const char* pszKey, QString* pMember, const QString& strProfileDefault = QString());
+    // A profile without the key gives the position the erased field reads as.
+    void BindRadio(const char* pszKey, int* pMember);
     // 1122 "CustomerName" (default empty), 1123 "CustomerCode" ("0000").
     void AddCustomerFields();
     // 1103 over the family chip list, word = the part index.
     void AddPartList();
-    // 26003 ["LDROM", "APROM"] on Config0 bit 7, "Boot", default "LDROM".
-    void AddBootList();
-    // 26054 on Config1 with the family's mask, "DataFlashBaseAddr", "0".
+    // The "DataFlashBaseAddr" row on its word with its mask, profile default "0".
     void AddBaseAddress();
+    // The family's table; the row of key (null when the table has none, logged).
+    const FamilyDescription& Description() const { return m_description; }
+    const FamilyOption* Row(const char* pszKey) const;
+    // The word a row sets.
+    quint32* WordOf(const FamilyOption& row);
 
     // Where a binding keeps its member: pszKey of section "GenformWizard" of
     // the profile file in profile mode, nowhere in request mode.
@@ -203,6 +209,7 @@ private:
     const RomImage& Image(FormImage image) const;
 
     const TemplateFamily& m_family;
+    const FamilyDescription& m_description;
 };
 
 // Option texts for the value table: "Enabled"/"Disabled", "Locked"/"Unlocked".

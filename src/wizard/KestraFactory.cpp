@@ -40,7 +40,7 @@ const KestraFamily* FamilyRowOf(I_ItemProperty* pItem)
 
 // The family of the chip; null, logged, when the chip has no usable item,
 // and null, silently, when it belongs to no family.
-const KestraFamily* FindFamily(const QString& strPartNo)
+const KestraFamily* FamilyOfChip(const QString& strPartNo)
 {
     I_ItemProperty* pItem = GetChipItem(strPartNo);
     if (pItem == nullptr || !pItem->IsValid())
@@ -73,13 +73,13 @@ I_Kestra* KestraFactory::CreateKestra(FormInfo* pFormInfo)
     // Without a request there is no chip to look up.
     if (pFormInfo == nullptr)
         return nullptr;
-    const KestraFamily* pFamily = FindFamily(pFormInfo->strPartNo);
+    const KestraFamily* pFamily = FamilyOfChip(pFormInfo->strPartNo);
     return (pFamily != nullptr && pFamily->fromRequest != nullptr) ? pFamily->fromRequest(pFormInfo) : nullptr;
 }
 
 I_Kestra* KestraFactory::CreateKestra(const QString& strPartNo, const QString& strProfileFile)
 {
-    const KestraFamily* pFamily = FindFamily(strPartNo);
+    const KestraFamily* pFamily = FamilyOfChip(strPartNo);
     return (pFamily != nullptr && pFamily->fromProfile != nullptr)
         ? pFamily->fromProfile(strPartNo, strProfileFile)
         : nullptr;

@@ -529,3 +529,33 @@ TEST_F(VX36OkFlowTest, BrowseFillsTheFormLocation)
     EXPECT_FALSE(dlg.Run(true));
     EXPECT_TRUE(m_pUi->TranscriptContains("SaveFileDialog filter=\"*.frm(form file)|*.frm||\" defext=\"frm\" name=\"\""));
 }
+
+TEST_F(VX36OkFlowTest, MissingFolderIsNamedAndCreatedOnlyWhenTheUserAgrees)
+{
+    const QString folder = WorkPath("orders");
+    const QString form = folder + "/ord.frm";
+    const QString question = "MessageBox Question YesNo \"\": Folder " + folder + " didn't exist. Create it? -> ";
+    struct Case {
+        const char* what;
+        int answer;
+        bool ordered;
+        QStringList boxes;
+    };
+    const std::vector<Case> cases = {
+        {"declined", IDNO, false, {question + "No", "MessageBox Information OK \"\": Abort -> OK"}},
+        {"agreed", IDYES, true,
+         {question + "Yes", "MessageBox Information OK \"\": Form file was saved to " + form + ". -> OK"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_pUi->ClearTranscript();
+        Ui().AnswerMessageBox(c.answer);
+        FormInfo info = ApromRequest("VX36F072", 0x80A000F6);
+        EXPECT_EQ(PressOk(info, form), c.ordered);
+        EXPECT_EQ(Boxes(), c.boxes);
+        EXPECT_EQ(QFileInfo(folder).isDir(), c.ordered);
+        if (c.ordered) {
+            EXPECT_EQ(QDir(folder).entryList(QDir::Files), (QStringList{"ord.7z", "ord.frm"}));
+        }
+    }
+}
