@@ -1,6 +1,7 @@
 #include "EncryptPC1.h"
 
 #include "KestraBuildConfig.h"
+#include "RegularFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -123,7 +124,7 @@ int PumpStream(QFile& source, QFile& destination, const Transform& transform,
 // to stream.
 bool OpenInput(QFile& file)
 {
-    return QFileInfo(file.fileName()).isFile() && file.open(QIODevice::ReadOnly);
+    return OpenRegularFile(file.fileName(), &file, nullptr);
 }
 
 // What a new output is: its mode before the umask, and whether it may replace
