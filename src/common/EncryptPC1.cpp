@@ -1,7 +1,6 @@
 #include "EncryptPC1.h"
 
 #include "KestraBuildConfig.h"
-#include "RegularFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -124,7 +123,7 @@ int PumpStream(QFile& source, QFile& destination, const Transform& transform,
 // to stream.
 bool OpenInput(QFile& file)
 {
-    return OpenRegularFile(file.fileName(), &file, nullptr);
+    return QFileInfo(file.fileName()).isFile() && file.open(QIODevice::ReadOnly);
 }
 
 // What a new output is: its mode before the umask, and whether it may replace

@@ -34,14 +34,14 @@ QString KindOf(mode_t mode)
         return QStringLiteral("a device");
     if (S_ISSOCK(mode))
         return QStringLiteral("a socket");
-    return QStringLiteral("not a regular file");
+    return QStringLiteral("something else");
 }
 
 bool RefuseIrregular(const QString& path, mode_t mode, QString* error)
 {
     if (S_ISREG(mode))
         return true;
-    return Fail(error, QStringLiteral("%1 is %2, not a regular file").arg(path, KindOf(mode)));
+    return Fail(error, QStringLiteral("Cannot open %1: it is %2, not a regular file").arg(path, KindOf(mode)));
 }
 
 }  // namespace
@@ -73,8 +73,6 @@ bool OpenRegularFile(const QString& path, QFile* file, QString* error)
         ::close(fd);
         return Fail(error, QStringLiteral("Cannot open %1: %2").arg(path, SystemReason(code)));
     }
-    // The name stays the file's, for messages and for readers that look at it.
-    file->setFileName(path);
     if (!file->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
         return Fail(error, QStringLiteral("Cannot open %1: %2").arg(path, file->errorString()));

@@ -15,7 +15,7 @@ inline constexpr qint64 kTextFileLimit = qint64(4) << 20;
 
 // Opens path read-only into file (which must not be open) when it names a
 // regular file, through links; false with *error set otherwise. The file is
-// then in blocking mode, and file->size() is its size when opened.
+// opened by descriptor (so file->fileName() is empty), in blocking mode.
 bool OpenRegularFile(const QString& path, QFile* file, QString* error);
 
 // The whole of a regular file of at most maxBytes bytes; false with *error
