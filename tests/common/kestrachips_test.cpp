@@ -81,4 +81,32 @@ TEST_F(KestraChipsTool, ABadFileIsReportedWithItsReason)
     EXPECT_TRUE(run.err.contains("Cannot open")) << run.err.constData();
 }
 
+// A size the chip does not state is "unknown", not the missing value read
+// as a size; the sizes it states are printed as before.
+TEST_F(KestraChipsTool, AMissingSizeIsUnknown)
+{
+    QFile file(ChipFile());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[AureloKestra]\nAvailableChips = {NoSizes, Sized}\n"
+               "[VX31]\n"
+               "[NoSizes]\nISA = [VX31]\nLDROM = 1\nHasDataFlash = 1\nHasEmbeddedSPIF = 1\n"
+               "[Sized]\nISA = [VX31]\nApRomSize = 65536\nLDROM = 1\nLdRomSize = 4096\n"
+               "HasEmbeddedSPIF = 1\nEmbeddedSPIFSize = 0x400000\n");
+    file.close();
+    const S_ListerRun run = Run();
+    ASSERT_EQ(run.code, 0) << run.err.constData();
+    const QList<QByteArray> lines = run.out.split('\n');
+    const auto lineOf = [&](const QByteArray& chip) {
+        for (const QByteArray& line : lines) {
+            if (line.startsWith(chip + ' '))
+                return line.simplified();
+        }
+        return QByteArray();
+    };
+    EXPECT_EQ(lineOf("NoSizes"), "NoSizes VX31 unknown unknown in APROM, up to unknown unknown") << run.out.constData();
+    EXPECT_EQ(lineOf("Sized"), "Sized VX31 64 KB 4 KB - 512 KB") << run.out.constData();
+    EXPECT_FALSE(run.out.contains("4194304")) << run.out.constData();
+    EXPECT_FALSE(run.out.contains("536870911")) << run.out.constData();
+}
+
 } // namespace

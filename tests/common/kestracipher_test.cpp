@@ -1,11 +1,13 @@
 // The kestra-cipher tool, run as a program: round trips, exit codes,
 // passwords from standard input, usage errors, and no password in any output.
 
+#include "ChipPropertyDigest.h"
 #include "CipherTestSupport.h"
 #include "KestraBuildConfig.h"
 
 #include <gtest/gtest.h>
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -99,11 +101,41 @@ TEST_F(KestraCipherTool, BundledChipDataDeciphersToItsSource)
 
     const S_Run run = Run({"decrypt", cfg, PathOf("plain.ini"), "--password", KESTRA_CHIP_PROPERTY_PASSWORD});
     ASSERT_EQ(run.exitCode, 0) << run.err.constData();
-    EXPECT_EQ(Read(PathOf("plain.ini")), source);
+    // The build's encrypt added the digest of the source text in front of it.
+    EXPECT_EQ(Read(PathOf("plain.ini")), WithChipDigest(source));
+    EXPECT_EQ(CheckChipDigest(Read(PathOf("plain.ini"))), ChipDigestState::Matches);
 
     const S_Run wrong = Run({"decrypt", cfg, PathOf("wrong.ini"), "--password", "QZK40373"});
     EXPECT_EQ(wrong.exitCode, 4);
     EXPECT_FALSE(QFile::exists(PathOf("wrong.ini")));
+}
+
+// A chip property text gets its digest in front when enciphered; any other
+// file is enciphered as it is.
+TEST_F(KestraCipherTool, EncryptAddsTheDigestToChipPropertyTextOnly)
+{
+    const QByteArray chips = "; chips\n[AureloKestra]\nAvailableChips = {A1}\n[A1]\nAPROMSize = 4096\n";
+    const struct {
+        const char* name;
+        QByteArray source;
+        QByteArray deciphered;
+    } cases[] = {
+        {"chip property text", chips,
+         "[ChipPropertyDigest]\nSHA256 = " + QCryptographicHash::hash(chips, QCryptographicHash::Sha256).toHex()
+             + "\n" + chips},
+        {"chip property text that already has one", WithChipDigest(chips), WithChipDigest(chips)},
+        {"other INI text", "[Kestra]\nTitle = x\n", "[Kestra]\nTitle = x\n"},
+        {"binary", RandomBytes(3000, 7), RandomBytes(3000, 7)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString source = Write(QStringLiteral("ChipProperty.ini"), c.source);
+        ASSERT_EQ(Run({"encrypt", source, PathOf("c.cfg"), "--password", kSecret}).exitCode, 0);
+        QFile::remove(PathOf("o.ini"));
+        const S_Run run = Run({"decrypt", PathOf("c.cfg"), PathOf("o.ini"), "--password", kSecret});
+        ASSERT_EQ(run.exitCode, 0) << run.err.constData();
+        EXPECT_EQ(Read(PathOf("o.ini")), c.deciphered);
+    }
 }
 
 TEST_F(KestraCipherTool, PasswordsFromStandardInput)

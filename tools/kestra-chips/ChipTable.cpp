@@ -7,9 +7,19 @@
 
 namespace {
 
-QString SizeOrDash(bool present, quint32 bytes)
+// The size a key states, in bytes after dividing by unitsPerByte; "unknown"
+// when the chip does not state it (or not as a number), never the missing
+// value's all-ones read as a size.
+QString SizeOf(I_ItemProperty* chip, const QString& key, quint32 unitsPerByte = 1)
 {
-    return present ? FormatSize(bytes) : QStringLiteral("-");
+    int ok = 0;
+    const quint32 value = chip->TryGetUInt(key, &ok);
+    return ok ? FormatSize(value / unitsPerByte) : QStringLiteral("unknown");
+}
+
+QString SizeOrDash(bool present, const QString& size)
+{
+    return present ? size : QStringLiteral("-");
 }
 
 QString Notes(I_ItemProperty* chip)
@@ -54,16 +64,16 @@ ChipRow DescribeChip(const QString& name, I_ItemProperty* chip)
         row.notes = QStringLiteral("not in the chip property file");
         return row;
     }
-    const quint32 aprom = chip->GetUInt(QStringLiteral("ApRomSize"));
     row.family = ChipFamily(chip);
-    row.aprom = FormatSize(aprom);
-    row.ldrom = SizeOrDash(chip->GetBool(QStringLiteral("LDROM")), chip->GetUInt(QStringLiteral("LdRomSize")));
+    row.aprom = SizeOf(chip, QStringLiteral("ApRomSize"));
+    row.ldrom = SizeOrDash(chip->GetBool(QStringLiteral("LDROM")), SizeOf(chip, QStringLiteral("LdRomSize")));
     // Data flash is carved out of the APROM space, so APROM bounds it.
     row.dataFlash = chip->GetBool(QStringLiteral("HasDataFlash"))
-        ? QStringLiteral("in APROM, up to %1").arg(FormatSize(aprom))
+        ? QStringLiteral("in APROM, up to %1").arg(row.aprom)
         : QStringLiteral("-");
+    // The embedded SPI flash size is stated in bits.
     row.spiFlash = SizeOrDash(chip->GetBool(QStringLiteral("HasEmbeddedSPIF")),
-                              chip->GetUInt(QStringLiteral("EmbeddedSPIFSize")) / 8);
+                              SizeOf(chip, QStringLiteral("EmbeddedSPIFSize"), 8));
     row.notes = Notes(chip);
     return row;
 }

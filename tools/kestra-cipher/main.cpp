@@ -2,6 +2,7 @@
 // container files. The exit status is the container's result code, or the
 // tools' usage code.
 
+#include "ChipPropertyDigest.h"
 #include "Encrypt.h"
 #include "EncryptNewPC1.h"
 #include "ToolCommandLine.h"
@@ -184,8 +185,11 @@ int Encrypt(const S_Options& options)
     const QString& source = options.paths[0];
     const QString& destination = options.paths[1];
     C_EncryptNewPC1 engine;
-    const int code = engine.EncryptFile(source, destination, PasswordText(options.password), nullptr);
-    if (code == ENCRYPT_DESTINATION_ERROR)
+    QString digestError;
+    const int code = EncryptWithChipDigest(engine, source, destination, PasswordText(options.password), &digestError);
+    if (!digestError.isEmpty())
+        Fail(digestError);
+    else if (code == ENCRYPT_DESTINATION_ERROR)
         Fail(QStringLiteral("cannot create or write %1 (code 2); nothing was written").arg(destination));
     else if (code != ENCRYPT_OK && !ReportSharedFailure(code, source))
         Fail(QStringLiteral("enciphering %1 failed (code %2)").arg(source).arg(code));
