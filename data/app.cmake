@@ -1,5 +1,5 @@
-# The application's own data: the logo and the icon beside the program, and
-# the desktop entry and icons under the freedesktop locations on install.
+# The application's own data: the logo and the icon beside the program
+# (packaging/ installs them, with the desktop entry and the icons).
 set(KESTRADESK_DATA_FILES CorvaneLogo.png KestraDesk.png)
 set(KESTRADESK_DATA_OUTPUTS "")
 foreach(name ${KESTRADESK_DATA_FILES})
@@ -19,18 +19,3 @@ if(TARGET KestraDesk)
     endif()
   endforeach()
 endif()
-
-include(GNUInstallDirs)
-install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/KestraDesk.png
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/32x32/apps RENAME kestradesk.png)
-install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/KestraDesk-128.png
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/128x128/apps RENAME kestradesk.png)
-# The entry names the installed program, so it is written at install time,
-# when the prefix is known.
-install(CODE "
-  set(KESTRADESK_EXEC \"\${CMAKE_INSTALL_PREFIX}/kestradesk/KestraDesk\")
-  configure_file(\"${CMAKE_CURRENT_SOURCE_DIR}/KestraDesk.desktop.in\"
-                 \"${CMAKE_BINARY_DIR}/install/kestradesk.desktop\" @ONLY)
-  file(INSTALL \"${CMAKE_BINARY_DIR}/install/kestradesk.desktop\"
-       DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/applications\")
-")

@@ -4,8 +4,12 @@
 # $BUILD_DIR/sample-order/, prints its JSON summary and says where the files are.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/build.sh
+bash scripts/setup.sh
 BUILD_DIR=${BUILD_DIR:-build}
+# Only what is run below (and the modules and data they load), not the tests
+# or the benchmarks.
+cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=${BUILD_TYPE:-RelWithDebInfo} >/dev/null
+cmake --build "$BUILD_DIR" -j "$(nproc)" --target KestraDesk kestra-order
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   # No display: the bundled sample order (data/samples) is made without a
   # window, by the order tool that runs the same dialogs headless.

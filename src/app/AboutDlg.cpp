@@ -2,6 +2,7 @@
 
 #include "KestraDeskResource.h"
 #include "ModuleInfo.h"
+#include "KestraSettings.h"
 #include "PathHelpers.h"
 
 DialogTemplate CAboutDlg::Template()
@@ -18,11 +19,19 @@ QString CAboutDlg::IconPath()
     return JoinPath(ModuleFolder(), {QStringLiteral("KestraDesk.png")});
 }
 
+QString CAboutDlg::VersionLine(const QString& strVersion)
+{
+    return QStringLiteral("KestraDesk, Version %1")
+        .arg(strVersion.isEmpty() ? QStringLiteral("1.0") : strVersion);
+}
+
 CAboutDlg::CAboutDlg() : Dialog(Template()) {}
 
 bool CAboutDlg::OnInitDialog()
 {
     Dialog::OnInitDialog();
+    // One version text: the one the title shows, from "Kestra.ini".
+    SetDlgItemText(IDC_ABOUT_VERSION, VersionLine(KestraVersion(ModuleFolder())));
     // Without the icon file the box shows its texts alone.
     SetImageFile(IDC_ABOUT_ICON, IconPath());
     return true;

@@ -11,6 +11,8 @@ public:
     static DialogTemplate Template();
     // The icon file beside the program.
     static QString IconPath();
+    // "KestraDesk, Version 1.0" with the program's version, 1.0 when none.
+    static QString VersionLine(const QString& strVersion);
 
 protected:
     bool OnInitDialog() override;

@@ -13,6 +13,7 @@
 #include "PathHelpers.h"
 #include "PopupMenu.h"
 #include "ReadmeFile.h"
+#include "RomImage.h"
 #include "Services.h"
 #include "WizardHandle.h"
 #include "WizardSource.h"
@@ -46,29 +47,35 @@ struct SelectorSpec
     const char* pszLimitKey;
     quint32 nLimitUnit;           // the limit key's value per byte (bits: 8)
     const char* pszMissingText;
+    const char* pszMemory;        // the memory as the wizard's messages name it
 };
 const SelectorSpec kSelectors[CKestraDeskDlg::SelectorCount] = {
-    {"APROM", IDC_APROM_HOLDER, nullptr, "ApRomSize", 1, "Cannot find APROM file %1"},
-    {"LDROM", IDC_LDROM_HOLDER, "LDROM", "LdRomSize", 1, "Cannot find LDROM file %1"},
-    {"DATAF", IDC_DATAF_HOLDER, "HasDataFlash", "ApRomSize", 1, "Cannot find Data Flash file %1"},
+    {"APROM", IDC_APROM_HOLDER, nullptr, "ApRomSize", 1, "Cannot find APROM file %1", "APROM"},
+    {"LDROM", IDC_LDROM_HOLDER, "LDROM", "LdRomSize", 1, "Cannot find LDROM file %1", "LDROM"},
+    {"DATAF", IDC_DATAF_HOLDER, "HasDataFlash", "ApRomSize", 1, "Cannot find Data Flash file %1", "Data flash"},
     {"SPI Flash", IDC_SPIF_HOLDER, "HasEmbeddedSPIF", "EmbeddedSPIFSize", 8,
-     "Cannot find SPI Flash file %1"},
+     "Cannot find SPI Flash file %1", "SPI Flash"},
 };
 }
 
 DialogTemplate CKestraDeskDlg::Template()
 {
-    DialogTemplate t(IDD_KESTRADESK_DIALOG, QStringLiteral("Form File Generator"), 374, 167);
+    // The height leaves a gap between the last selector's information line
+    // and the buttons; the window may be widened for long paths.
+    DialogTemplate t(IDD_KESTRADESK_DIALOG, QStringLiteral("Form File Generator"), 374, 171);
+    t.bResizableX = true;
     t.Static(IDC_LOGO_AREA, QString(), 7, 1, 360, 19);
-    t.Static(IDC_STATIC, QStringLiteral("PartNo:"), 25, 26, 27, 8);
+    t.Static(IDC_STATIC, QStringLiteral("&PartNo:"), 25, 26, 27, 8);
     t.PushButton(IDC_CHIP, QStringLiteral("Chip"), 53, 23, 110, 14).Group();
     t.IconButton(IDC_MENU_BUTTON, 166, 23, 16, 14);
+    t.PushButton(IDC_ABOUT_BUTTON, QStringLiteral("A&bout..."), 304, 23, 50, 14).Shortcut(QStringLiteral("F1"))
+        .FollowRight();
     t.Static(IDC_APROM_HOLDER, QStringLiteral("APROM"), 25, 44, 40, 8);
     t.Static(IDC_LDROM_HOLDER, QStringLiteral("LDROM"), 25, 70, 40, 8);
     t.Static(IDC_DATAF_HOLDER, QStringLiteral("DATAF"), 25, 96, 40, 8);
     t.Static(IDC_SPIF_HOLDER, QStringLiteral("SPI Flash"), 25, 122, 40, 8);
-    t.PushButton(IDCANCEL, QStringLiteral("Cancel"), 71, 146, 80, 14).Group();
-    t.DefPushButton(IDOK, QStringLiteral("Next"), 224, 146, 80, 14);
+    t.PushButton(IDCANCEL, QStringLiteral("Cancel"), 71, 150, 80, 14).Group();
+    t.DefPushButton(IDOK, QStringLiteral("&Next"), 224, 150, 80, 14).FollowRight();
     return t;
 }
 
@@ -81,6 +88,7 @@ CKestraDeskDlg::CKestraDeskDlg(WizardSource& wizards) : Dialog(Template()), m_wi
 {
     On(UiEvent::Clicked, IDC_CHIP, &CKestraDeskDlg::OnChipButton);
     On(UiEvent::Clicked, IDC_MENU_BUTTON, &CKestraDeskDlg::OnMenuButton);
+    On(UiEvent::Clicked, IDC_ABOUT_BUTTON, &CKestraDeskDlg::OnAbout);
     OnRange(UiEvent::Clicked, ID_CHIP_FIRST, ID_CHIP_LAST, &CKestraDeskDlg::OnChipCommand);
 }
 
@@ -239,6 +247,10 @@ void CKestraDeskDlg::SaveLastSelectChip()
 
 void CKestraDeskDlg::OnOK()
 {
+    // Enter in a path field presses "Next" without the focus leaving it:
+    // what the field shows is what goes into the order.
+    for (auto& selector : m_selectors)
+        selector->TakeTypedPath();
     UpdateData(true);
     const C_PathSelectCtrl* pAprom = SelectorAt(Aprom);
     const C_PathSelectCtrl* pLdrom = SelectorAt(Ldrom);
@@ -261,8 +273,27 @@ bool CKestraDeskDlg::CheckImageFiles()
                                   QString(), MessageIcon::Error);
             return false;
         }
+        if (selector.IsTicked() && !CheckImageSize(i, selector))
+            return false;
     }
     return true;
+}
+
+bool CKestraDeskDlg::CheckImageSize(int nSelector, const C_PathSelectCtrl& selector)
+{
+    const qint64 nLimit = selector.SizeLimitBytes();
+    const qint64 nSize = QFileInfo(selector.FullPath()).size();
+    if (nLimit < 0 || nSize <= nLimit)
+        return true;
+    // The first line is the one the wizard would give; the second says by
+    // how much, which this window knows.
+    const QString strMemory = QString::fromLatin1(kSelectors[nSelector].pszMemory);
+    const QString strText = QStringLiteral("%1 Error: The size of file %2 is too large to save.\n"
+                                           "The file has %3 bytes; the %1 of this chip holds %4 bytes.")
+                                .arg(strMemory, selector.FullPath(), GroupDigits(quint64(nSize)),
+                                     GroupDigits(quint64(nLimit)));
+    Services().MessageBox(strText, QString(), MessageIcon::Error);
+    return false;
 }
 
 void CKestraDeskDlg::FillRequest(FormInfo& info)
@@ -279,7 +310,8 @@ void CKestraDeskDlg::FillRequest(FormInfo& info)
     std::copy(std::begin(defaults.dwMap), std::end(defaults.dwMap), std::begin(info.dwMap));
     info.nMapCount = defaults.nMapCount;
     info.strCustomerCode = defaults.strCustomerCode;
-    info.strCustomerName = GetCustomerName();
+    // After "Back" the name typed in the wizard is kept, as its code is.
+    info.strCustomerName = m_handedBack.count(info.strPartNo) ? defaults.strCustomerName : GetCustomerName();
     info.bShowDialog = 1;
     info.bReadOnly = 0;
 }
@@ -304,6 +336,7 @@ void CKestraDeskDlg::RunWizard()
         case 2:
             OwnTexts(info);
             m_chipDefaults[info.strPartNo] = info;
+            m_handedBack.insert(info.strPartNo);
             break;
         case 3:
             if (!(*pWizard)->GetErrorText().isEmpty())
@@ -339,18 +372,33 @@ bool CKestraDeskDlg::FinishOrder(const QString& strFormFilePath)
         ZYLOG_AT(ZYLOG_WARNING, kSource, strText);
         Services().MessageBox(strText, QString(), MessageIcon::Information);
     }
-    Services().OpenFolder(QFileInfo(strFormFilePath).absolutePath());
+    const QString strFolder = QFileInfo(strFormFilePath).absolutePath();
+    if (!Services().OpenFolder(strFolder)) {
+        // Without a file manager the window would just vanish; say where
+        // the order is before it does.
+        const QString strText = QStringLiteral("The order is complete, but its folder cannot be opened.\n"
+                                               "Its three files are in %1:\n%2\n%3\n%4")
+                                    .arg(strFolder, QFileInfo(strFormFilePath).fileName(),
+                                         ArchiveNameFor(strFormFilePath), QFileInfo(strReadme).fileName());
+        ZYLOG_AT(ZYLOG_WARNING, kSource, strText);
+        Services().MessageBox(strText, QString(), MessageIcon::Information);
+    }
     return true;
 }
 
 void CKestraDeskDlg::OnSysCommand(unsigned nID)
 {
     if ((nID & 0xFFF0) == unsigned(IDM_ABOUTBOX)) {
-        CAboutDlg about;
-        about.DoModal();
+        OnAbout();
         return;
     }
     Dialog::OnSysCommand(nID);
+}
+
+void CKestraDeskDlg::OnAbout()
+{
+    CAboutDlg about;
+    about.DoModal();
 }
 
 void CKestraDeskDlg::OnDestroy()

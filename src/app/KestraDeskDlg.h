@@ -8,6 +8,7 @@
 #include "ZyMFCButton.h"
 
 #include <memory>
+#include <set>
 #include <vector>
 
 class I_ItemProperty;
@@ -48,6 +49,7 @@ protected:
 
 private:
     void OnChipButton();
+    void OnAbout();
     void OnMenuButton();
     void OnChipCommand(int nID);
     void ChangeChip();
@@ -60,6 +62,8 @@ private:
 
     // The steps of "Next" after the input checks.
     bool CheckImageFiles();
+    // A ticked image larger than its memory is refused here, with both sizes.
+    bool CheckImageSize(int nSelector, const C_PathSelectCtrl& selector);
     void RunWizard();
     void FillRequest(FormInfo& info);
     // Read-me and folder of a produced form; false when there is no form.
@@ -74,6 +78,7 @@ private:
     QString m_strCurrentChip;
     I_ItemProperty* m_pChipItem = nullptr;  // owned by the chip item registry
     ChipDefaultTable m_chipDefaults;
+    std::set<QString> m_handedBack;  // chips whose defaults came back by "Back"
     ChipMenu m_chipMenu;
     std::vector<std::unique_ptr<C_PathSelectCtrl>> m_selectors;
     std::unique_ptr<C_ImageWnd> m_pLogo;

@@ -30,10 +30,12 @@ C_PathSelectCtrl::C_PathSelectCtrl(const QString& strName, Availability isAvaila
 DialogTemplate C_PathSelectCtrl::Template()
 {
     DialogTemplate t(IDD_PATH_SELECT, QString(), 327, 23);
-    t.CheckBox(IDC_SELECT_ENABLE, QString(), 3, 0, 55, 10).Group();
-    t.Edit(IDC_SELECT_PATH, 59, 0, 196, 14).Group();
-    t.PushButton(IDC_SELECT_BROWSER, QStringLiteral("Browser"), 265, 0, 50, 14).Group();
-    t.ColorStatic(IDC_SELECT_INFO, QString(), 63, 15, 262, 8);
+    t.bResizableX = true;  // the path field takes what the window gains
+    // The box sits at the middle of the path field's height.
+    t.CheckBox(IDC_SELECT_ENABLE, QString(), 3, 2, 55, 10).Group();
+    t.Edit(IDC_SELECT_PATH, 59, 0, 196, 14).Group().StretchX();
+    t.PushButton(IDC_SELECT_BROWSER, QStringLiteral("B&rowser"), 265, 0, 50, 14).Group().FollowRight();
+    t.ColorStatic(IDC_SELECT_INFO, QString(), 63, 15, 262, 8).StretchX();
     return t;
 }
 
@@ -42,7 +44,7 @@ bool C_PathSelectCtrl::OnInitDialog()
     // Before the controls are filled, so the check box shows the stored tick.
     m_bEnable = DeskSettings().GetInt(EnableEntry(m_strName), 0) ? 1 : 0;
     Dialog::OnInitDialog();
-    SetDlgItemText(IDC_SELECT_ENABLE, QStringLiteral("%1 File:").arg(m_strName));
+    SetDlgItemText(IDC_SELECT_ENABLE, QStringLiteral("&%1 File:").arg(m_strName));
     m_info.Attach(this, IDC_SELECT_INFO);
     EnableToolTips();
     Refresh(DeskSettings().GetString(LastAccessEntry(m_strName)));
@@ -66,6 +68,8 @@ void C_PathSelectCtrl::EnableControls(bool bEnable)
 void C_PathSelectCtrl::Refresh(const QString& strPath)
 {
     if (m_isAvailable && m_isAvailable() == 0) {
+        // Kept for the next chip that has this memory, and for the next start.
+        m_strFullPath = strPath;
         SetDlgItemText(IDC_SELECT_PATH, QString());
         SetDlgItemText(IDC_SELECT_INFO, QString());
         EnableControls(false);
@@ -108,6 +112,23 @@ QString C_PathSelectCtrl::FileProblem(const QString& strPath) const
         .arg(GroupDigits(nSize), GroupDigits(quint64(quint32(nLimit))));
 }
 
+void C_PathSelectCtrl::TakeTypedPath()
+{
+    if (GetFocusId() != IDC_SELECT_PATH)
+        return;
+    Refresh(GetDlgItemText(IDC_SELECT_PATH));
+    // Still being edited: whole again, as the focus gave it.
+    OnPathSetFocus();
+}
+
+qint64 C_PathSelectCtrl::SizeLimitBytes() const
+{
+    if (!m_sizeLimit)
+        return -1;
+    const qint32 nLimit = m_sizeLimit();
+    return nLimit < 0 ? -1 : qint64(nLimit);
+}
+
 void C_PathSelectCtrl::OnPathSetFocus()
 {
     // Edited whole, shortened again when the focus leaves.
@@ -129,6 +150,9 @@ void C_PathSelectCtrl::OnBrowser()
     QString strChosen;
     if (Services().FileDialog(request, strChosen) != IDOK)
         return;
+    // A file chosen on purpose takes part.
+    m_bEnable = 1;
+    CheckDlgButton(IDC_SELECT_ENABLE, 1);
     Refresh(strChosen);
     UpdateData(false);
 }

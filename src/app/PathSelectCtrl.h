@@ -33,6 +33,12 @@ public:
     bool IsTicked() const;
     const QString& FullPath() const { return m_strFullPath; }
 
+    // Takes in the text of the path field when it is being edited, so a
+    // path typed and confirmed with Enter counts as one the focus left.
+    void TakeTypedPath();
+    // The largest acceptable size of the image in bytes; -1: no limit.
+    qint64 SizeLimitBytes() const;
+
     // Re-checks the file against the chip (availability, size limit) and
     // shows the result. A path handed in while unavailable is dropped.
     void Refresh(const QString& strPath);

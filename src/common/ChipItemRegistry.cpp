@@ -16,6 +16,7 @@ struct ChipItemRegistry {
     // Chip names compared as exact text.
     std::map<QString, std::unique_ptr<C_ItemProperty>> items;
     std::function<void(const QString&)> reporter;
+    QString fileError;  // why the last load of the file failed
 };
 
 ChipItemRegistry& Registry()
@@ -48,14 +49,22 @@ std::unique_ptr<C_ItemProperty> CreateChipItem(const QString& chipName, QString*
 {
     const QString path = JoinPath(ModuleFolder(), {QStringLiteral("ChipProperty.cfg")});
     if (!QFileInfo::exists(path)) {
+        Registry().fileError.clear();
         *message = QStringLiteral("Cannot find file %1 to load chip item info[%2]").arg(path, chipName);
         return std::make_unique<C_ItemProperty>();
     }
     // A load that failed left no document, so the next chip tries again.
     const C_ItemProperty* loaded = LoadedItem();
     auto item = loaded ? loaded->Bind(chipName) : std::make_unique<C_ItemProperty>(chipName, path);
-    if (!item->IsValid())
+    // A root that could not read the file says why (damaged, unreadable);
+    // that reason follows the message, so a damaged file is not taken for
+    // a chip it does not list.
+    Registry().fileError = loaded ? QString() : item->GetErrorText();
+    if (!item->IsValid()) {
         *message = QStringLiteral("Fail to load chip item [%1] from file %2").arg(chipName, path);
+        if (!Registry().fileError.isEmpty())
+            *message += QLatin1Char('\n') + Registry().fileError;
+    }
     return item;
 }
 
@@ -78,6 +87,11 @@ I_ItemProperty* GetChipItem(const QString& chipName)
     return result;
 }
 
+QString ChipPropertyFileError()
+{
+    return Registry().fileError;
+}
+
 void SetChipItemReporter(std::function<void(const QString& message)> reporter)
 {
     Registry().reporter = std::move(reporter);
@@ -87,4 +101,5 @@ void ResetChipItemRegistryForTesting()
 {
     // Destroying a bound item never touches the document, so order is free.
     Registry().items.clear();
+    Registry().fileError.clear();
 }

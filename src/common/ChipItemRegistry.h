@@ -13,6 +13,11 @@ class I_ItemProperty;
 // file or a chip that cannot be loaded is reported once per chip.
 I_ItemProperty* GetChipItem(const QString& chipName);
 
+// Why the chip property file could not be loaded the last time it was read
+// (damaged, unreadable, not a regular file); empty when it loaded, is missing
+// or was not read yet. Tells a damaged file from a chip it does not list.
+QString ChipPropertyFileError();
+
 // Where the registry's messages go. The default logs them at "ERROR"; the
 // deliverables set a message box. An empty function restores the default.
 void SetChipItemReporter(std::function<void(const QString& message)> reporter);

@@ -2,10 +2,10 @@
 
 #include "ModuleInfo.h"
 #include "PathHelpers.h"
+#include "RegularFile.h"
 #include "ZyLog.h"
 
 #include <QFile>
-#include <QFileInfo>
 
 #include <array>
 #include <mutex>
@@ -54,8 +54,10 @@ QString ReadCustomerNameFile(const QString& path, CustomerNameFileStatus* status
 {
     if (status)
         *status = CustomerNameFileStatus::Missing;
-    QFile file(path);
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+    // Only the first bytes are read, so a large file costs nothing; a pipe or
+    // device is never opened for reading.
+    QFile file;
+    if (!OpenRegularFile(path, &file, nullptr))
         return QString();
     const QByteArray magic = file.read(kMagicBytes);
     if (magic != QByteArray(kMagic, kMagicBytes)) {

@@ -1,5 +1,7 @@
 #include "IniProfile.h"
 
+#include "RegularFile.h"
+
 #define SI_CONVERT_ICU
 #include <SimpleIni.h>
 
@@ -26,14 +28,10 @@ QString Q(const UChar* text)
 // keys are kept so that the first one wins, as in the Windows profile files.
 bool LoadProfile(CSimpleIniW& ini, const QString& file)
 {
-    // Only a regular file is a profile; a pipe or device would block or never end.
-    if (!QFileInfo(file).isFile())
-        return false;
-    QFile in(file);
-    if (!in.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray bytes = in.readAll();
-    if (in.error() != QFile::NoError)
+    // Only a regular file of text size is a profile; a pipe or device would
+    // block or never end.
+    QByteArray bytes;
+    if (!ReadRegularFile(file, kTextFileLimit, &bytes, nullptr))
         return false;
     return ini.LoadData(bytes.constData(), size_t(bytes.size())) >= 0;
 }
@@ -252,14 +250,8 @@ bool ProfileWriteString(const QString& section, const QString& key, const QStrin
     if (!IsWritableName(section, u"]") || !IsWritableName(key, u"=") || HasLineBreak(value))
         return false;
     QByteArray bytes;
-    if (info.exists()) {
-        QFile in(file);
-        if (!in.open(QIODevice::ReadOnly))
-            return false;
-        bytes = in.readAll();
-        if (in.error() != QFile::NoError)
-            return false;
-    }
+    if (info.exists() && !ReadRegularFile(file, kTextFileLimit, &bytes, nullptr))
+        return false;
     const QByteArray out = WithKeyWritten(bytes, section, key, value.toUtf8());
     QSaveFile target(info.exists() ? info.canonicalFilePath() : file);
     // Unbuffered: a buffered QSaveFile commits a short write as complete.

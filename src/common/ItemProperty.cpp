@@ -1,8 +1,10 @@
 #include "ItemProperty.h"
 
+#include "ChipPropertyDigest.h"
 #include "EncryptNewPC1.h"
 #include "IniDocument.h"
 #include "KestraBuildConfig.h"
+#include "RegularFile.h"
 #include "ZyLog.h"
 
 #include <QFile>
@@ -95,15 +97,28 @@ UIntConversion ConvertUInt(const QString& text)
     return result;
 }
 
+// A text with a digest must match it; one without is an older file and loads.
+bool HasIntactText(const QString& path, const QByteArray& text, QString* error)
+{
+    if (CheckChipDigest(text) != ChipDigestState::Mismatch)
+        return true;
+    *error = QStringLiteral("The chip property file %1 is damaged: its text does not match its digest").arg(path);
+    return false;
+}
+
 // The plain text of the chip property file, read once. A container is
 // deciphered in memory, so its plain text never touches the disk. A file
 // that carries the container magic but whose header is broken is a damaged
 // container, not INI text.
 bool ReadChipText(const QString& path, QByteArray* text, QString* error)
 {
-    QFile file(path);
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("Cannot open %1: %2").arg(path, file.errorString());
+    QFile file;
+    if (!OpenRegularFile(path, &file, error))
+        return false;
+    // The container adds a small header to the text; a larger file is no
+    // chip property file and is never read into memory.
+    if (file.size() > kTextFileLimit) {
+        *error = QStringLiteral("%1 is too large: more than %2 bytes").arg(path).arg(kTextFileLimit);
         return false;
     }
     C_EncryptNewPC1 current;
@@ -127,7 +142,7 @@ bool ReadChipText(const QString& path, QByteArray* text, QString* error)
     if (!container) {
         file.seek(0);
         *text = file.readAll();
-        return file.error() == QFileDevice::NoError;
+        return file.error() == QFileDevice::NoError && HasIntactText(path, *text, error);
     }
     // The container's password rule: any stored password opens it and the
     // first one is the key; without a stored password the data is enciphered
@@ -148,7 +163,7 @@ bool ReadChipText(const QString& path, QByteArray* text, QString* error)
     stream.Setup(key.constData());
     stream.Decipher(reinterpret_cast<quint8*>(data.data()), data.size());
     *text = std::move(data);
-    return true;
+    return HasIntactText(path, *text, error);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "CustomerName.h"
 #include "ZyLog.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>
@@ -74,7 +75,7 @@ const ModuleIdentity& Identity()
         ModuleIdentity id;
         id.filePath = LocateModuleFile();
         if (!id.filePath.isEmpty()) {
-            id.folder = QFileInfo(id.filePath).absolutePath();
+            id.folder = RunTimeFolder(QFileInfo(id.filePath).absolutePath());
             id.name = ModuleBaseName(id.filePath);
         }
         return id;
@@ -86,6 +87,17 @@ QMutex g_overrideMutex;
 QString g_folderOverride;
 
 }  // namespace
+
+QString RunTimeFolder(const QString& moduleFolder)
+{
+    const QString marker = QStringLiteral("Kestra.ini");
+    if (QFileInfo::exists(moduleFolder + u'/' + marker))
+        return moduleFolder;
+    const QString installed = QDir::cleanPath(moduleFolder + QStringLiteral("/../lib/kestradesk"));
+    if (QFileInfo::exists(installed + u'/' + marker))
+        return installed;
+    return moduleFolder;
+}
 
 QString ModuleFolder()
 {

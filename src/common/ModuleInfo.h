@@ -4,8 +4,18 @@
 
 #include <QString>
 
-// Absolute folder of the module file, without a trailing separator; computed once.
+// Absolute folder of the module's run-time files (its data and the modules it
+// loads), without a trailing separator; computed once: RunTimeFolder() of the
+// folder of the module file.
 QString ModuleFolder();
+
+// The run-time folder of a module file in moduleFolder: that folder itself
+// when the files lie beside the module (the build tree, a folder install, or
+// the library folder of an installed package); for a program installed in
+// <prefix>/bin, <prefix>/lib/kestradesk, which holds the private libraries
+// and links to the data in <prefix>/share/kestradesk. Kestra.ini, which every
+// module reads, tells where the files are.
+QString RunTimeFolder(const QString& moduleFolder);
 
 // The module file's base name without folder, extension and, for a shared
 // library, the "lib" prefix: "KestraDesk", "AureloKestra".

@@ -1,5 +1,7 @@
 #include "RomImage.h"
 
+#include "RegularFile.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -35,17 +37,18 @@ int LoadLimited(RomImage& image, const QString& path, quint32 limit)
         return 1;
     }
     image.strPath = path;
-    const QFileInfo info(path);
-    if (info.exists() && !info.isDir() && TooLarge(info.size(), limit)) {
-        image.strError = QStringLiteral("The size of file %1 is too large to save.").arg(path);
-        return 0;
-    }
-    QFile file(path);
-    if (!info.exists() || info.isDir() || !file.open(QIODevice::ReadOnly)) {
+    // Only a regular file is an image: a pipe or device would block or never
+    // end, and opening never waits for one.
+    QFile file;
+    if (!OpenRegularFile(path, &file, nullptr)) {
         image.strError = QStringLiteral("Cannot open rom file: %1").arg(path);
         return 0;
     }
-    const quint32 size = quint32(info.size());
+    if (TooLarge(file.size(), limit)) {
+        image.strError = QStringLiteral("The size of file %1 is too large to save.").arg(path);
+        return 0;
+    }
+    const quint32 size = quint32(file.size());
     // Read into a fresh buffer so a failed read keeps the previous image whole.
     // The read overwrites every byte, so zero-filling first would only cost a
     // second pass over the image.

@@ -1,5 +1,6 @@
 #include "DialogOrder.h"
 
+#include "ConfirmPreflight.h"
 #include "KestraDlgBase.h"
 #include "OrderWriter.h"
 #include "ConfirmPreflight.h"

@@ -28,6 +28,8 @@ public:
     virtual void Type(int nID, const QString& strText) = 0;
     // Focuses an edit and presses Backspace nCount times.
     virtual void Backspace(int nID, int nCount = 1) = 0;
+    // Focuses an edit and selects its whole text with the select-all key.
+    virtual void SelectAll(int nID) = 0;
     // The user selects text in an edit (the caret goes to nEnd).
     virtual void SelectText(int nID, int nStart, int nEnd) = 0;
     // The user picks the combo item with exactly this text.
@@ -37,6 +39,11 @@ public:
     virtual void Focus(int nID) = 0;
     virtual void PressEnter() = 0;
     virtual void PressEsc() = 0;
+    // Tab: the focus moves to the next control in tab order.
+    virtual void PressTab() = 0;
+    // A key of the window, e.g. "F1" or "Alt+P": a button's shortcut, a
+    // mnemonic ("Alt+" and the letter after "&" of a caption).
+    virtual void PressKey(const QString& strKey) = 0;
     // The window's close button.
     virtual void CloseWindow() = 0;
     // The tip shown when the mouse rests on the control, empty when none.

@@ -34,16 +34,27 @@ struct KESTRA_UI_EXPORT ControlTemplate
     bool bGroup = false;          // starts a group (radio buttons, tab order)
     bool bReadOnly = false;       // edits
     bool bDefaultButton = false;  // push buttons
+    QString strShortcut;          // push buttons: a key that clicks it, e.g. "F1"
+    // When the window is widened: the control grows with it, or moves with
+    // its right edge. Neither: it stays where the template puts it.
+    bool bStretchX = false;
+    bool bFollowRight = false;
 
     ControlTemplate& Hidden() { bVisible = false; return *this; }
     ControlTemplate& Disabled() { bDisabled = true; return *this; }
     ControlTemplate& Group() { bGroup = true; return *this; }
     ControlTemplate& ReadOnly() { bReadOnly = true; return *this; }
     ControlTemplate& DefaultButton() { bDefaultButton = true; return *this; }
+    ControlTemplate& Shortcut(const QString& strKey) { strShortcut = strKey; return *this; }
+    ControlTemplate& StretchX() { bStretchX = true; return *this; }
+    ControlTemplate& FollowRight() { bFollowRight = true; return *this; }
 };
 
 // A dialog described as data: id, caption, size in dialog units and controls
-// in tab order. Child dialogs have no caption and are placed by their parent.
+// in tab order (a child dialog's controls come in before the first control
+// of its parent that lies below the child's top). A "&" in a caption marks
+// the mnemonic; a label's mnemonic focuses the next control that takes the
+// focus. Child dialogs have no caption and are placed by their parent.
 class KESTRA_UI_EXPORT DialogTemplate
 {
 public:
@@ -55,6 +66,9 @@ public:
     int nWidth = 0;   // dialog units
     int nHeight = 0;  // dialog units
     std::vector<ControlTemplate> controls;
+    // A top-level window may be widened (never narrowed below its size); a
+    // child dialog then takes the width its parent gains.
+    bool bResizableX = false;
 
     // Appends a control; the reference stays valid until the next Add.
     ControlTemplate& Add(ControlKind kind, int nID, const QString& strCaption,
@@ -88,6 +102,10 @@ public:
 // its resource would be. Registering an id again replaces the template.
 KESTRA_UI_EXPORT void RegisterDialogTemplate(const DialogTemplate& tmpl);
 KESTRA_UI_EXPORT const DialogTemplate* FindDialogTemplate(int nID);
+
+// A caption as the window shows it: the "&" of a mnemonic dropped, "&&" as
+// "&". Texts that leave the window (a form, a profile) take this form.
+KESTRA_UI_EXPORT QString VisibleCaption(const QString& strCaption);
 
 // Id value for controls that are never addressed (labels).
 constexpr int IDC_STATIC = -1;

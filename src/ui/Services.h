@@ -14,7 +14,7 @@ struct KESTRA_UI_EXPORT FileDialogRequest
 {
     bool bOpen = true;              // false: save dialog
     QString strTitle;               // empty: the platform's own title
-    QString strDefExt;              // appended to a typed name without extension, e.g. "frm"
+    QString strDefExt;              // save only: appended to a typed name without extension, e.g. "frm"
     QString strFileName;            // initial file name or full path
     QString strFilter;
     bool bOverwritePrompt = false;  // save only: ask before replacing a file
@@ -27,6 +27,11 @@ struct KESTRA_UI_EXPORT FileFilter
     QStringList patterns;   // {"*.bin", "*.rom"}
 };
 KESTRA_UI_EXPORT std::vector<FileFilter> ParseFileFilter(const QString& strFilter);
+// The entry as a name filter of a file dialog that reads its patterns from
+// the parentheses: "Bin/ROM Files (*.bin *.rom)", "All Files (*)". A pattern
+// list already in the name is not shown twice, and "*.*" means every file,
+// as it does on Windows, not only names with a dot.
+KESTRA_UI_EXPORT QString NameFilterText(const FileFilter& filter);
 
 // What the platform shows outside a dialog. The Qt backend shows real windows;
 // the headless backend answers from its script and writes a transcript.

@@ -38,6 +38,9 @@ public:
     // Answers for pop-up menus: the command id to choose (0: dismiss). A menu
     // with no answer queued is dismissed.
     virtual void AnswerMenu(int nCommandId);
+    // From now on a folder cannot be opened, as on a desktop without a file
+    // manager (the request is still written down).
+    virtual void FailOpenFolder();
     // Lets nMs milliseconds pass for the dialogs' timers.
     virtual void AdvanceClock(int nMs) = 0;
 

@@ -15,3 +15,8 @@ if(TARGET app_maindialog_test)
     endif()
   endforeach()
 endif()
+
+# The keyboard tests run the main window on the Qt backend.
+if(TARGET app_window_keys_test)
+  target_link_libraries(app_window_keys_test PRIVATE Qt6::Widgets)
+endif()

@@ -206,7 +206,7 @@ TEST_F(MainDialog, BackPresetsTheNextRunOfThatChipOnly)
     EXPECT_EQ(again.dwConfig[0], 0x11111111u);
     EXPECT_EQ(again.dwConfig[1], 0x22222222u);
     EXPECT_EQ(again.strCustomerCode, "C0DE");
-    EXPECT_EQ(again.strCustomerName, "");  // always refilled from the customer file
+    EXPECT_EQ(again.strCustomerName, "Typed Name");  // kept across "Back", as the code is
     const FormInfo& other = wizards.requests[2];
     EXPECT_EQ(other.strPartNo, "VX31B32F");
     EXPECT_EQ(other.dwConfig[0], 0xFFFFFFFEu);
@@ -410,7 +410,7 @@ TEST_F(MainDialog, AboutBoxOpensFromTheWindowMenu)
 {
     ui.OnDialog(IDD_ABOUTBOX, [](DialogDriver& a) {
         EXPECT_EQ(a.Title(), "About KestraDesk");
-        EXPECT_EQ(a.Text(IDC_ABOUT_VERSION), "KestraDesk, Version 1.0");
+        EXPECT_EQ(a.Text(IDC_ABOUT_VERSION), "KestraDesk, Version 2.1");  // as the title says
         a.Click(IDOK);
     });
     Run([&](DialogDriver& d) {

@@ -57,9 +57,9 @@ TEST_F(PathSelect, InformationLineShowsTheSummaryOrTheReasonInItsColour)
         Run([&](DialogDriver& d) {
             d.Click(IDC_MENU_BUTTON);
             DialogDriver& s = d.Child(c.nSelector);
+            Browse(s, image);  // ticks the box
             if (s.IsChecked(IDC_SELECT_ENABLE) != c.bTicked)
                 s.Click(IDC_SELECT_ENABLE);
-            Browse(s, image);
             EXPECT_TRUE(s.Text(IDC_SELECT_INFO).startsWith(c.strInfo)) << s.Text(IDC_SELECT_INFO).toStdString();
             EXPECT_EQ(s.TextColor(IDC_SELECT_INFO), c.colour);
             d.Click(IDCANCEL);
@@ -73,11 +73,12 @@ TEST_F(PathSelect, TickingAnErrorTurnsItRedAtOnceAndBlueAgainWhenUnticked)
     Run([&](DialogDriver& d) {
         DialogDriver& s = d.Child(LDROM);
         Browse(s, image);
-        EXPECT_EQ(s.TextColor(IDC_SELECT_INFO), kBlue);
-        s.Click(IDC_SELECT_ENABLE);
+        EXPECT_TRUE(s.IsChecked(IDC_SELECT_ENABLE)) << "a file chosen through Browser takes part";
         EXPECT_EQ(s.TextColor(IDC_SELECT_INFO), kRed);
         s.Click(IDC_SELECT_ENABLE);
         EXPECT_EQ(s.TextColor(IDC_SELECT_INFO), kBlue);
+        s.Click(IDC_SELECT_ENABLE);
+        EXPECT_EQ(s.TextColor(IDC_SELECT_INFO), kRed);
         d.Click(IDCANCEL);
     });
 }
@@ -134,10 +135,10 @@ TEST_F(PathSelect, TicksAndPathsAreKeptPerUserUnderEachSelectorsName)
     QSettings store = Store();
     EXPECT_EQ(store.value("Kestra/APROMEnable").toInt(), 1);
     EXPECT_EQ(store.value("Kestra/APROMLastAccess").toString(), aprom);
-    // The chip at start had no LDROM: its stored path was not taken.
+    // The chip at start had no LDROM: unticked, its stored path kept for the
+    // next chip that has one.
     EXPECT_EQ(store.value("Kestra/LDROMEnable").toInt(), 0);
-    EXPECT_TRUE(store.contains("Kestra/LDROMLastAccess"));
-    EXPECT_EQ(store.value("Kestra/LDROMLastAccess").toString(), "");
+    EXPECT_EQ(store.value("Kestra/LDROMLastAccess").toString(), ldrom);
     EXPECT_EQ(store.value("Kestra/SPI FlashEnable").toInt(), 1);
     EXPECT_EQ(store.value("Kestra/SPI FlashLastAccess").toString(), spi);
     EXPECT_EQ(store.value("Kestra/DATAFEnable").toInt(), 0);

@@ -87,7 +87,8 @@ TEST_F(BundledData, FileIsEncipheredAndHoldsTheSourceText)
     ASSERT_NE(plain.Document(), nullptr);
     const C_IniDocument& a = *deciphered.Document();
     const C_IniDocument& b = *plain.Document();
-    ASSERT_EQ(a.SectionNames(), b.SectionNames());
+    // The build adds the digest section in front of the source's sections.
+    ASSERT_EQ(a.SectionNames(), QStringList{Q("ChipPropertyDigest")} + b.SectionNames());
     for (const QString& section : b.SectionNames()) {
         ASSERT_EQ(a.KeyNames(section), b.KeyNames(section)) << section.toStdString();
         for (const QString& key : b.KeyNames(section))

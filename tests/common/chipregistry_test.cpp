@@ -105,8 +105,10 @@ TEST_F(ChipRegistry, DamagedFileIsReportedOncePerChip)
         EXPECT_FALSE(GetChipItem(Q("A"))->IsValid());
         EXPECT_FALSE(GetChipItem(Q("B"))->IsValid());
     }
-    EXPECT_EQ(m_messages, QStringList({QStringLiteral("Fail to load chip item [A] from file %1").arg(CfgPath()),
-                                       QStringLiteral("Fail to load chip item [B] from file %1").arg(CfgPath())}));
+    // Each message says why the file did not load, after naming the chip.
+    const QString reason = QStringLiteral("\nCannot decipher %1 (code 6)").arg(CfgPath());
+    EXPECT_EQ(m_messages, QStringList({QStringLiteral("Fail to load chip item [A] from file %1").arg(CfgPath()) + reason,
+                                       QStringLiteral("Fail to load chip item [B] from file %1").arg(CfgPath()) + reason}));
 }
 
 TEST_F(ChipRegistry, ChipAfterAFailedLoadReadsTheFileAgain)

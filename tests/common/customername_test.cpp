@@ -173,33 +173,51 @@ TEST_F(CustomerToolTest, WritesFilesTheProgramsRead)
     SetModuleFolderForTesting(QString());
 }
 
-TEST_F(CustomerToolTest, EveryFailureIsReportedWithNonZeroExit)
+// Refusals exit 1, failed writes 3, usage errors 2, as in every tool.
+TEST_F(CustomerToolTest, EveryFailureIsReportedWithTheToolsExitCode)
 {
     const QString tooLong = dir.filePath(QStringLiteral("long.ver"));
-    EXPECT_NE(Run({QStringLiteral("write"), QString(25, QLatin1Char('x')), tooLong}), 0);
+    EXPECT_EQ(Run({QStringLiteral("write"), QString(25, QLatin1Char('x')), tooLong}), 1);
     EXPECT_TRUE(err.contains(QStringLiteral("24"))) << err.toStdString();
     EXPECT_FALSE(QFileInfo::exists(tooLong));
 
-    EXPECT_NE(Run({QStringLiteral("write"), QStringLiteral("A"), dir.filePath(QStringLiteral("no/such/x.ver"))}), 0);
-    EXPECT_TRUE(err.contains(QStringLiteral("Cannot write"))) << err.toStdString();
+    EXPECT_EQ(Run({QStringLiteral("write"), QStringLiteral("A"), dir.filePath(QStringLiteral("no/such/x.ver"))}), 3);
+    EXPECT_TRUE(err.startsWith(QStringLiteral("kestra-custver: Cannot write"))) << err.toStdString();
 
     const QString bad = dir.filePath(QStringLiteral("bad.ver"));
     QFile file(bad);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("VERX0123456789");
     file.close();
-    EXPECT_NE(Run({QStringLiteral("read"), bad}), 0);
+    EXPECT_EQ(Run({QStringLiteral("read"), bad}), 1);
     EXPECT_TRUE(err.contains(QStringLiteral("not a customer name file"))) << err.toStdString();
 
-    EXPECT_NE(Run({QStringLiteral("read"), dir.filePath(QStringLiteral("missing.ver"))}), 0);
+    EXPECT_EQ(Run({QStringLiteral("read"), dir.filePath(QStringLiteral("missing.ver"))}), 1);
     EXPECT_TRUE(err.contains(QStringLiteral("Cannot open"))) << err.toStdString();
 
     // The usage code every tool shares.
-    EXPECT_EQ(Run({QStringLiteral("frobnicate")}), 64);
+    EXPECT_EQ(Run({QStringLiteral("frobnicate")}), 2);
     EXPECT_TRUE(err.contains(QStringLiteral("Usage"))) << err.toStdString();
-    EXPECT_EQ(Run({QStringLiteral("read"), QStringLiteral("-h")}), 64);
+    EXPECT_EQ(Run({QStringLiteral("read"), QStringLiteral("-h")}), 2);
     EXPECT_EQ(Run({QStringLiteral("--help")}), 0);
     EXPECT_TRUE(out.contains(QStringLiteral("kestra-custver write NAME FILE")));
+    EXPECT_EQ(Run({QStringLiteral("--version")}), 0);
+    EXPECT_EQ(out, QStringLiteral("kestra-custver " KESTRA_TOOL_VERSION "\n"));
+}
+
+// -v says what was written, -q silences the warning of an empty name.
+TEST_F(CustomerToolTest, QuietAndVerbose)
+{
+    const QString path = dir.filePath(QStringLiteral("spcust.ver"));
+    ASSERT_EQ(Run({QStringLiteral("-v"), QStringLiteral("write"), QStringLiteral("Acme"), path}), 0);
+    EXPECT_TRUE(err.startsWith(QStringLiteral("kestra-custver: wrote the customer name"))) << err.toStdString();
+    ASSERT_EQ(Run({QStringLiteral("write"), QString(), path}), 0) << err.toStdString();
+    EXPECT_TRUE(err.isEmpty()) << err.toStdString();
+    ASSERT_EQ(Run({QStringLiteral("read"), path}), 0);
+    EXPECT_TRUE(err.startsWith(QStringLiteral("kestra-custver: warning: "))) << err.toStdString();
+    ASSERT_EQ(Run({QStringLiteral("-q"), QStringLiteral("read"), path}), 0);
+    EXPECT_TRUE(err.isEmpty()) << err.toStdString();
+    EXPECT_EQ(out, QStringLiteral("\n"));
 }
 
 // A failed write keeps the old file, and a pipe is never opened.
@@ -214,7 +232,7 @@ TEST_F(CustomerToolTest, WritingKeepsTheOldFileOnFailureAndRefusesPipes)
     {
         C_FileSizeLimit limit(10);
         ASSERT_TRUE(limit.Active());
-        EXPECT_EQ(Run({QStringLiteral("write"), QStringLiteral("Other Ltd"), path}), 1);
+        EXPECT_EQ(Run({QStringLiteral("write"), QStringLiteral("Other Ltd"), path}), 3);
     }
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     EXPECT_EQ(written.readAll(), before);
@@ -237,7 +255,7 @@ TEST_F(CustomerToolTest, ArgumentsThatAreNotUtf8AreRefused)
                                               QStringLiteral("exec \"$0\" write Acme \"$(printf 'ab\\377.ver')\""),
                                               QStringLiteral(KESTRA_BIN_DIR "/kestra-custver")});
     ASSERT_TRUE(process.waitForFinished(30000));
-    EXPECT_EQ(process.exitCode(), 64);
+    EXPECT_EQ(process.exitCode(), 2);
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
 }
 

@@ -1,17 +1,21 @@
 // The kestra-cipher tool, run as a program: round trips, exit codes,
 // passwords from standard input, usage errors, and no password in any output.
 
+#include "ChipPropertyDigest.h"
 #include "CipherTestSupport.h"
 #include "KestraBuildConfig.h"
 
 #include <gtest/gtest.h>
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <sys/stat.h>
+
+#include <vector>
 
 namespace {
 
@@ -99,11 +103,42 @@ TEST_F(KestraCipherTool, BundledChipDataDeciphersToItsSource)
 
     const S_Run run = Run({"decrypt", cfg, PathOf("plain.ini"), "--password", KESTRA_CHIP_PROPERTY_PASSWORD});
     ASSERT_EQ(run.exitCode, 0) << run.err.constData();
-    EXPECT_EQ(Read(PathOf("plain.ini")), source);
+    // The build's encrypt added the digest of the source text in front of it.
+    EXPECT_EQ(Read(PathOf("plain.ini")), WithChipDigest(source));
+    EXPECT_EQ(CheckChipDigest(Read(PathOf("plain.ini"))), ChipDigestState::Matches);
 
     const S_Run wrong = Run({"decrypt", cfg, PathOf("wrong.ini"), "--password", "QZK40373"});
-    EXPECT_EQ(wrong.exitCode, 4);
+    EXPECT_EQ(wrong.exitCode, 1);
+    EXPECT_TRUE(wrong.err.contains("kestra-cipher: wrong password")) << wrong.err.constData();
     EXPECT_FALSE(QFile::exists(PathOf("wrong.ini")));
+}
+
+// A chip property text gets its digest in front when enciphered; any other
+// file is enciphered as it is.
+TEST_F(KestraCipherTool, EncryptAddsTheDigestToChipPropertyTextOnly)
+{
+    const QByteArray chips = "; chips\n[AureloKestra]\nAvailableChips = {A1}\n[A1]\nAPROMSize = 4096\n";
+    const struct {
+        const char* name;
+        QByteArray source;
+        QByteArray deciphered;
+    } cases[] = {
+        {"chip property text", chips,
+         "[ChipPropertyDigest]\nSHA256 = " + QCryptographicHash::hash(chips, QCryptographicHash::Sha256).toHex()
+             + "\n" + chips},
+        {"chip property text that already has one", WithChipDigest(chips), WithChipDigest(chips)},
+        {"other INI text", "[Kestra]\nTitle = x\n", "[Kestra]\nTitle = x\n"},
+        {"binary", RandomBytes(3000, 7), RandomBytes(3000, 7)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString source = Write(QStringLiteral("ChipProperty.ini"), c.source);
+        ASSERT_EQ(Run({"encrypt", source, PathOf("c.cfg"), "--password", kSecret}).exitCode, 0);
+        QFile::remove(PathOf("o.ini"));
+        const S_Run run = Run({"decrypt", PathOf("c.cfg"), PathOf("o.ini"), "--password", kSecret});
+        ASSERT_EQ(run.exitCode, 0) << run.err.constData();
+        EXPECT_EQ(Read(PathOf("o.ini")), c.deciphered);
+    }
 }
 
 TEST_F(KestraCipherTool, PasswordsFromStandardInput)
@@ -121,48 +156,86 @@ TEST_F(KestraCipherTool, PasswordsFromStandardInput)
     EXPECT_EQ(Read(PathOf("o.ini")), Plain());
 
     const S_Run ended = Run({"decrypt", PathOf("c.cfg"), PathOf("p.ini"), "--password", "-"});
-    EXPECT_EQ(ended.exitCode, 64);
+    EXPECT_EQ(ended.exitCode, 2);
     EXPECT_FALSE(QFile::exists(PathOf("p.ini")));
 }
 
-TEST_F(KestraCipherTool, FailuresExitWithTheContainerCodeAndAMessage)
+// Every refusal exits 1 and a failed write 3, as in every tool; the message,
+// prefixed with the tool's name, says which refusal it was.
+TEST_F(KestraCipherTool, FailuresExitWithTheToolsCodeAndAMessage)
 {
     const QString source = Write(QStringLiteral("chips.ini"), Plain());
     ASSERT_EQ(Run({"encrypt", source, PathOf("c.cfg"), "--password", kSecret}).exitCode, 0);
 
-    const S_Run wrong = Run({"decrypt", PathOf("c.cfg"), PathOf("out.ini"), "--password", kSecond});
-    EXPECT_EQ(wrong.exitCode, 4);
-    EXPECT_TRUE(wrong.err.contains("wrong password")) << wrong.err.constData();
-    EXPECT_TRUE(wrong.err.contains("c.cfg"));
-    EXPECT_FALSE(QFile::exists(PathOf("out.ini")));
-    EXPECT_EQ(Run({"decrypt", PathOf("c.cfg"), PathOf("out.ini")}).exitCode, 4);
-    EXPECT_FALSE(QFile::exists(PathOf("out.ini")));
+    struct Case {
+        QStringList arguments;
+        int exitCode;
+        const char* message;  // in standard error; empty: none expected
+    };
+    const std::vector<Case> cases = {
+        {{"decrypt", PathOf("c.cfg"), PathOf("out.ini"), "--password", kSecond}, 1, "wrong password for"},
+        {{"decrypt", PathOf("c.cfg"), PathOf("out.ini")}, 1, "is protected by a password"},
+        {{"decrypt", source, PathOf("out.ini"), "--password", kSecret}, 1, "not a container"},
+        {{"query", PathOf("c.cfg")}, 0, ""},
+        {{"query", source}, 1, ""},
+        {{"query", PathOf("missing.cfg")}, 1, "cannot open"},
+        {{"encrypt", PathOf("missing.ini"), PathOf("x.cfg")}, 1, "cannot open or read"},
+        {{"encrypt", source, PathOf("no/such/x.cfg")}, 3, "cannot create or write"},
+        {{"add-password", PathOf("c.cfg"), "--password", kSecond, "--new-password", "x"}, 1, "wrong password"},
+        {{"add-password", PathOf("c.cfg"), "--password", kSecret, "--new-password", kSecond}, 0, ""},
+        {{"add-password", PathOf("c.cfg"), "--password", kSecret, "--new-password", kSecond}, 1, "already stored"},
+        {{"remove-password", PathOf("c.cfg"), "--password", kSecret, "--remove-password", kSecret}, 1,
+         "not a secondary password"},
+        {{"remove-password", PathOf("c.cfg"), "--password", kSecond, "--remove-password", kSecret}, 1,
+         "wrong password"},
+        {{"remove-password", PathOf("c.cfg"), "--password", kSecret, "--remove-password", kSecond}, 0, ""},
+        {{"decrypt", PathOf("c.cfg"), PathOf("out.ini"), "--password", kSecond}, 1, "wrong password"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        const S_Run run = Run(c.arguments);
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.err.constData();
+        if (*c.message)
+            EXPECT_TRUE(run.err.contains(QByteArray("kestra-cipher: ")) && run.err.contains(c.message))
+                << run.err.constData();
+        else
+            EXPECT_TRUE(run.err.isEmpty()) << run.err.constData();
+    }
+    EXPECT_FALSE(QFile::exists(PathOf("out.ini")) || QFile::exists(PathOf("x.cfg")));
+}
 
-    const S_Run foreign = Run({"decrypt", source, PathOf("out.ini"), "--password", kSecret});
-    EXPECT_EQ(foreign.exitCode, 6);
-    EXPECT_TRUE(foreign.err.contains("not a container")) << foreign.err.constData();
-    EXPECT_FALSE(QFile::exists(PathOf("out.ini")));
+// The standard options of every tool, and a failed write to standard output.
+TEST_F(KestraCipherTool, VersionQuietVerboseAndAFullStandardOutput)
+{
+    const S_Run version = Run({"--version"});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.out, QByteArray("kestra-cipher " KESTRA_TOOL_VERSION "\n"));
+    EXPECT_EQ(Run({"--version", "query", "x"}).exitCode, 2);
+    EXPECT_EQ(Run({"-q", "-v", "query", "x"}).exitCode, 2);
 
-    EXPECT_EQ(Run({"query", PathOf("c.cfg")}).exitCode, 0);
-    EXPECT_EQ(Run({"query", source}).exitCode, 6);
-    const S_Run missing = Run({"query", PathOf("missing.cfg")});
-    EXPECT_EQ(missing.exitCode, 1);
-    EXPECT_TRUE(missing.err.contains("missing.cfg"));
-    EXPECT_EQ(Run({"encrypt", PathOf("missing.ini"), PathOf("x.cfg")}).exitCode, 1);
-    EXPECT_EQ(Run({"encrypt", source, PathOf("no/such/x.cfg")}).exitCode, 2);
+    const QString source = Write(QStringLiteral("chips.ini"), Plain());
+    const S_Run verbose = Run({"-v", "encrypt", source, PathOf("c.cfg")});
+    EXPECT_EQ(verbose.exitCode, 0);
+    EXPECT_TRUE(verbose.err.startsWith("kestra-cipher: enciphered ")) << verbose.err.constData();
+    EXPECT_TRUE(Run({"encrypt", source, PathOf("d.cfg")}).err.isEmpty());
 
-    EXPECT_EQ(Run({"add-password", PathOf("c.cfg"), "--password", kSecond, "--new-password", "x"}).exitCode, 4);
-    EXPECT_EQ(Run({"add-password", PathOf("c.cfg"), "--password", kSecret, "--new-password", kSecond}).exitCode, 0);
-    const S_Run again = Run({"add-password", PathOf("c.cfg"), "--password", kSecret, "--new-password", kSecond});
-    EXPECT_EQ(again.exitCode, 1);
-    EXPECT_TRUE(again.err.contains("already stored")) << again.err.constData();
-    EXPECT_EQ(Run({"remove-password", PathOf("c.cfg"), "--password", kSecret, "--remove-password", kSecret}).exitCode,
-              5);
-    EXPECT_EQ(Run({"remove-password", PathOf("c.cfg"), "--password", kSecond, "--remove-password", kSecret}).exitCode,
-              4);
-    EXPECT_EQ(Run({"remove-password", PathOf("c.cfg"), "--password", kSecret, "--remove-password", kSecond}).exitCode,
-              0);
-    EXPECT_EQ(Run({"decrypt", PathOf("c.cfg"), PathOf("out.ini"), "--password", kSecond}).exitCode, 4);
+    // Removing from a file without password changes nothing: a warning, which -q silences.
+    const S_Run warned = Run({"remove-password", PathOf("c.cfg"), "--remove-password", kSecond});
+    EXPECT_EQ(warned.exitCode, 0);
+    EXPECT_TRUE(warned.err.startsWith("kestra-cipher: warning: ")) << warned.err.constData();
+    const S_Run quiet = Run({"-q", "remove-password", PathOf("c.cfg"), "--remove-password", kSecond});
+    EXPECT_EQ(quiet.exitCode, 0);
+    EXPECT_TRUE(quiet.err.isEmpty()) << quiet.err.constData();
+
+    for (const QStringList& arguments : {QStringList{"--help"}, QStringList{"query", PathOf("c.cfg")}}) {
+        SCOPED_TRACE(arguments.join(' ').toStdString());
+        QProcess process;
+        process.setStandardOutputFile(QStringLiteral("/dev/full"));
+        process.start(kTool, arguments);
+        ASSERT_TRUE(process.waitForFinished(30000));
+        EXPECT_EQ(process.exitCode(), 3);
+        EXPECT_TRUE(process.readAllStandardError().contains("kestra-cipher: cannot write to standard output"));
+    }
 }
 
 TEST_F(KestraCipherTool, UsageErrors)
@@ -183,14 +256,14 @@ TEST_F(KestraCipherTool, UsageErrors)
     };
     for (const QStringList& arguments : misuse) {
         const S_Run run = Run(arguments);
-        EXPECT_EQ(run.exitCode, 64) << arguments.join(' ').toStdString();
+        EXPECT_EQ(run.exitCode, 2) << arguments.join(' ').toStdString();
         EXPECT_TRUE(run.err.contains("Usage:")) << arguments.join(' ').toStdString();
     }
     EXPECT_FALSE(QFile::exists(PathOf("x.cfg")));
 
     // Help is help only alone; "--" ends the options, so "-h" can be a file.
     const S_Run helpInside = Run({"encrypt", "-h", PathOf("x.cfg")});
-    EXPECT_EQ(helpInside.exitCode, 64);
+    EXPECT_EQ(helpInside.exitCode, 2);
     EXPECT_TRUE(helpInside.err.contains("--help takes no other arguments")) << helpInside.err.constData();
     EXPECT_FALSE(QFile::exists(PathOf("x.cfg")));
     Write(QStringLiteral("-h"), "dashed");
@@ -213,12 +286,12 @@ TEST_F(KestraCipherTool, DecryptKeepsExistingFilesAndRefusesPipes)
     ASSERT_TRUE(QDir(m_dir.path()).mkdir("into"));
     const QString mine = Write(QStringLiteral("into/chips.ini"), "the user's own");
     const S_Run kept = Run({"decrypt", PathOf("c.cfg"), PathOf("into")});
-    EXPECT_EQ(kept.exitCode, 2);
+    EXPECT_EQ(kept.exitCode, 1);
     EXPECT_TRUE(kept.err.contains("--replace")) << kept.err.constData();
     EXPECT_EQ(Read(mine), QByteArray("the user's own"));
     ASSERT_EQ(Run({"decrypt", PathOf("c.cfg"), PathOf("into"), "--replace"}).exitCode, 0);
     EXPECT_EQ(Read(mine), Plain());
-    EXPECT_EQ(Run({"encrypt", source, PathOf("d.cfg"), "--replace"}).exitCode, 64);
+    EXPECT_EQ(Run({"encrypt", source, PathOf("d.cfg"), "--replace"}).exitCode, 2);
 
     // Without a writer a FIFO would block any reader for ever.
     const QString fifo = PathOf("fifo.cfg");
@@ -233,7 +306,7 @@ TEST_F(KestraCipherTool, DecryptKeepsExistingFilesAndRefusesPipes)
         EXPECT_TRUE(run.err.contains("fifo.cfg")) << run.err.constData();
     }
     const S_Run intoFifo = Run({"decrypt", PathOf("c.cfg"), fifo});
-    EXPECT_EQ(intoFifo.exitCode, 2);
+    EXPECT_EQ(intoFifo.exitCode, 1);
     EXPECT_TRUE(intoFifo.err.contains("not a regular file")) << intoFifo.err.constData();
     EXPECT_FALSE(QFile::exists(PathOf("x.cfg")) || QFile::exists(PathOf("x.ini"))
                  || QFile::exists(PathOf("fifo.cfg.ini")));
@@ -249,7 +322,7 @@ TEST_F(KestraCipherTool, ArgumentsThatAreNotUtf8AreRefused)
     process.start(QStringLiteral("/bin/sh"),
                   {"-c", "exec \"$0\" encrypt chips.ini \"$(printf 'ab\\377.cfg')\"", kTool});
     ASSERT_TRUE(process.waitForFinished(30000));
-    EXPECT_EQ(process.exitCode(), 64);
+    EXPECT_EQ(process.exitCode(), 2);
     EXPECT_TRUE(process.readAllStandardError().contains("not valid UTF-8"));
     EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("chips.ini")});
 }

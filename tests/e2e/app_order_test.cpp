@@ -47,7 +47,8 @@ protected:
         const QString strScriptFile = Work("user.txt");
         EXPECT_TRUE(WriteTestFile(strScriptFile, strScript.toUtf8()));
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("QT_QPA_PLATFORM", "offscreen");
+        // scripts/test.sh runs these once more on a real X server.
+        env.insert("QT_QPA_PLATFORM", qEnvironmentVariable("KESTRA_TEST_QPA", "offscreen"));
         env.insert("HOME", m_home.path());
         env.insert("XDG_CONFIG_HOME", m_home.filePath(".config"));
         env.insert("XDG_RUNTIME_DIR", m_home.path());
@@ -88,7 +89,6 @@ TEST_P(AppOrder, ChipFromTheCascadeImagesThroughBrowserThenTheFamilyDialogMakeTh
         "dialog 102\n"
         "  click 1030\n"
         "  child 0 click 1003\n"
-        "  child 0 click 1023\n"
         "  click 1\n"
         "dialog %4\n"
         "  type 1122 Acme Industries\n"

@@ -64,7 +64,6 @@ TEST(PreflightWindow, NoKeepsTheDialogAndItsValuesYesWritesThem)
                                                      "dialog 102\n"
                                                      "  click 1030\n"
                                                      "  child 0 click 1003\n"
-                                                     "  child 0 click 1023\n"
                                                      "  click 1\n"
                                                      "dialog 26002\n"
                                                      "  type 1122 Acme Industries\n"

@@ -411,9 +411,12 @@ TEST_F(VX31Test, OpenAsksForAFormFileAndRemembersNothingUntilUsed)
 
 TEST_F(VX31Test, TitleTakesTheFirstFourCharactersOfThePart)
 {
-    for (const auto& [part, title] : {std::pair{"VX31A128D", "VX31 From File Generator"},
-                                      std::pair{"VX3", "VX3 From File Generator"}})
+    for (const auto& c : {std::pair{"VX31A128D", "VX31 From File Generator"},
+                          std::pair{"VX3", "VX3 From File Generator"}})
     {
+        // Plain variables: C++17 lambdas cannot capture structured bindings.
+        const char* const part = c.first;
+        const char* const title = c.second;
         SCOPED_TRACE(part);
         m_pDlg = std::make_unique<C_ConfigurationDlgVX31>(QString::fromLatin1(part), QString());
         RunOpen([&](DialogDriver& d) {

@@ -243,9 +243,9 @@ TYPED_TEST(BehaviourTest, FileDialogResults)
     this->dlg.m_strPath = "start.bin";
     this->Run([&](DialogDriver& d) {
         d.Click(IDC_BROWSE);
-        EXPECT_EQ(d.Text(IDC_PATH), strChosen + ".bin") << "the default extension is added";
+        EXPECT_EQ(d.Text(IDC_PATH), strChosen) << "an opened path is taken as given";
         d.Click(IDC_BROWSE);
-        EXPECT_EQ(d.Text(IDC_PATH), strChosen + ".bin") << "cancel keeps the path";
+        EXPECT_EQ(d.Text(IDC_PATH), strChosen) << "cancel keeps the path";
         d.Click(IDCANCEL);
     });
     QStringList lines = this->ui.Transcript().filter("OpenFileDialog");

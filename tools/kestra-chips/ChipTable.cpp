@@ -3,27 +3,91 @@
 #include "ChipFamilies.h"
 #include "ItemProperty.h"
 
+#include <QJsonArray>
+
 #include <algorithm>
 
 namespace {
 
-QString SizeOrDash(bool present, quint32 bytes)
+std::optional<quint32> SizeIf(bool present, quint32 bytes)
 {
-    return present ? FormatSize(bytes) : QStringLiteral("-");
+    return present ? std::optional<quint32>(bytes) : std::nullopt;
 }
 
-QString Notes(I_ItemProperty* chip)
+QString SizeOrDash(const std::optional<quint32>& bytes, bool unknown)
 {
+    if (bytes && unknown)
+        return QStringLiteral("unknown");
+    return bytes ? FormatSize(*bytes) : QStringLiteral("-");
+}
+
+// The size a key states, divided by unitsPerByte; *unknown when the chip does
+// not state it as a number.
+quint32 StatedSize(I_ItemProperty* chip, const QString& key, bool* unknown, quint32 unitsPerByte = 1)
+{
+    int ok = 0;
+    const quint32 value = chip->TryGetUInt(key, &ok);
+    *unknown = !ok;
+    return ok ? value / unitsPerByte : 0;
+}
+
+QString Notes(const ChipRow& row)
+{
+    if (!row.valid)
+        return QStringLiteral("not in the chip property file");
     QStringList notes;
-    if (chip->GetBool(QStringLiteral("IsOTP")))
+    if (row.otp)
         notes << QStringLiteral("OTP");
-    if (const QString* code = chip->GetString(QStringLiteral("CustomerCodeChip")))
-        notes << QStringLiteral("customer code %1").arg(*code);
-    int count = 0;
-    const QString* customers = chip->GetStringList(QStringLiteral("DedicatedChipFor"), &count);
-    if (count > 0)
-        notes << QStringLiteral("only for %1").arg(QStringList(customers, customers + count).join(u'/'));
+    if (!row.customerCode.isEmpty())
+        notes << QStringLiteral("customer code %1").arg(row.customerCode);
+    if (!row.onlyFor.isEmpty())
+        notes << QStringLiteral("only for %1").arg(row.onlyFor.join(u'/'));
     return notes.join(QStringLiteral(", "));
+}
+
+QStringList TableLine(const ChipRow& row)
+{
+    if (!row.valid)
+        return {row.name, QStringLiteral("?"), QString(), QString(), QString(), QString(), Notes(row)};
+    return {row.name,
+            row.family.isEmpty() ? QStringLiteral("?") : row.family,
+            SizeOrDash(row.aprom, row.apromUnknown),
+            SizeOrDash(row.ldrom, row.ldromUnknown),
+            row.dataFlash ? QStringLiteral("in APROM, up to %1").arg(SizeOrDash(row.aprom, row.apromUnknown))
+                          : QStringLiteral("-"),
+            SizeOrDash(row.spiFlash, row.spiFlashUnknown),
+            Notes(row)};
+}
+
+// An unknown size is null.
+void AddSize(QJsonObject* memories, const QString& key, const std::optional<quint32>& bytes, bool unknown)
+{
+    if (bytes)
+        memories->insert(key, QJsonObject{{QStringLiteral("bytes"), unknown ? QJsonValue() : QJsonValue(qint64(*bytes))}});
+}
+
+QJsonObject ChipJson(const ChipRow& row)
+{
+    QJsonObject chip{{QStringLiteral("name"), row.name},
+                     {QStringLiteral("inChipFile"), row.valid}};
+    if (!row.valid)
+        return chip;
+    chip.insert(QStringLiteral("family"), row.family.isEmpty() ? QJsonValue() : QJsonValue(row.family));
+    QJsonObject memories;
+    AddSize(&memories, QStringLiteral("aprom"), row.aprom, row.apromUnknown);
+    AddSize(&memories, QStringLiteral("ldrom"), row.ldrom, row.ldromUnknown);
+    if (row.dataFlash)
+        memories.insert(QStringLiteral("dataFlash"),
+                        QJsonObject{{QStringLiteral("insideAprom"), true},
+                                    {QStringLiteral("maxBytes"), row.apromUnknown ? QJsonValue() : QJsonValue(qint64(row.aprom))}});
+    AddSize(&memories, QStringLiteral("spiFlash"), row.spiFlash, row.spiFlashUnknown);
+    chip.insert(QStringLiteral("memories"), memories);
+    chip.insert(QStringLiteral("otp"), row.otp);
+    if (!row.customerCode.isEmpty())
+        chip.insert(QStringLiteral("customerCode"), row.customerCode);
+    if (!row.onlyFor.isEmpty())
+        chip.insert(QStringLiteral("onlyFor"), QJsonArray::fromStringList(row.onlyFor));
+    return chip;
 }
 
 } // namespace
@@ -50,21 +114,23 @@ ChipRow DescribeChip(const QString& name, I_ItemProperty* chip)
     ChipRow row;
     row.name = name;
     row.valid = chip->IsValid();
-    if (!row.valid) {
-        row.notes = QStringLiteral("not in the chip property file");
+    if (!row.valid)
         return row;
-    }
-    const quint32 aprom = chip->GetUInt(QStringLiteral("ApRomSize"));
     row.family = ChipFamily(chip);
-    row.aprom = FormatSize(aprom);
-    row.ldrom = SizeOrDash(chip->GetBool(QStringLiteral("LDROM")), chip->GetUInt(QStringLiteral("LdRomSize")));
-    // Data flash is carved out of the APROM space, so APROM bounds it.
-    row.dataFlash = chip->GetBool(QStringLiteral("HasDataFlash"))
-        ? QStringLiteral("in APROM, up to %1").arg(FormatSize(aprom))
-        : QStringLiteral("-");
-    row.spiFlash = SizeOrDash(chip->GetBool(QStringLiteral("HasEmbeddedSPIF")),
-                              chip->GetUInt(QStringLiteral("EmbeddedSPIFSize")) / 8);
-    row.notes = Notes(chip);
+    row.aprom = StatedSize(chip, QStringLiteral("ApRomSize"), &row.apromUnknown);
+    row.ldrom = SizeIf(chip->GetBool(QStringLiteral("LDROM")),
+                       StatedSize(chip, QStringLiteral("LdRomSize"), &row.ldromUnknown));
+    row.dataFlash = chip->GetBool(QStringLiteral("HasDataFlash"));
+    // The chip file gives the SPI flash in bits.
+    row.spiFlash = SizeIf(chip->GetBool(QStringLiteral("HasEmbeddedSPIF")),
+                          StatedSize(chip, QStringLiteral("EmbeddedSPIFSize"), &row.spiFlashUnknown, 8));
+    row.otp = chip->GetBool(QStringLiteral("IsOTP"));
+    if (const QString* code = chip->GetString(QStringLiteral("CustomerCodeChip")))
+        row.customerCode = *code;
+    int count = 0;
+    const QString* customers = chip->GetStringList(QStringLiteral("DedicatedChipFor"), &count);
+    if (count > 0)
+        row.onlyFor = QStringList(customers, customers + count);
     return row;
 }
 
@@ -75,8 +141,7 @@ QString FormatChipTable(const std::vector<ChipRow>& rows)
                                  QStringLiteral("SPI flash"), QStringLiteral("Notes")};
     std::vector<QStringList> lines{heading};
     for (const ChipRow& row : rows)
-        lines.push_back({row.name, row.family.isEmpty() ? QStringLiteral("?") : row.family, row.aprom,
-                         row.ldrom, row.dataFlash, row.spiFlash, row.notes});
+        lines.push_back(TableLine(row));
     std::vector<qsizetype> widths(heading.size(), 0);
     for (const QStringList& line : lines) {
         for (qsizetype i = 0; i < line.size(); ++i)
@@ -90,4 +155,15 @@ QString FormatChipTable(const std::vector<ChipRow>& rows)
         text += out.trimmed() + u'\n';
     }
     return text;
+}
+
+QJsonObject ChipTableJson(const std::vector<ChipRow>& rows, const QString& file, const QString& section)
+{
+    QJsonArray chips;
+    for (const ChipRow& row : rows)
+        chips.append(ChipJson(row));
+    return {{QStringLiteral("schema"), QStringLiteral("kestra-chips/1")},
+            {QStringLiteral("file"), file},
+            {QStringLiteral("section"), section},
+            {QStringLiteral("chips"), chips}};
 }

@@ -1,7 +1,8 @@
 // kestra-cipher: enciphers, deciphers, queries and edits the password list of
-// container files. The exit status is the container's result code, or the
-// tools' usage code.
+// container files. The exit status follows the tools' table; the message says
+// what the container's result was.
 
+#include "ChipPropertyDigest.h"
 #include "Encrypt.h"
 #include "EncryptNewPC1.h"
 #include "ToolCommandLine.h"
@@ -20,13 +21,14 @@ namespace {
 
 const char kUsage[] =
     "Usage: kestra-cipher COMMAND ARGUMENTS [OPTIONS]\n"
+    "       kestra-cipher --help | --version\n"
     "\n"
     "Commands:\n"
     "  encrypt SRC DST        encipher the file SRC into the container DST\n"
     "  decrypt SRC DST        decipher the container SRC into DST; a DST that is a\n"
     "                         folder takes the stored source name, a DST without\n"
     "                         extension takes the stored source name's extension\n"
-    "  query FILE             tell whether FILE is a container (exit 0) or not (6)\n"
+    "  query FILE             tell whether FILE is a container (exit 0) or not (1)\n"
     "  add-password FILE      add the password of --new-password to FILE\n"
     "  remove-password FILE   remove the password of --remove-password from FILE\n"
     "\n"
@@ -40,7 +42,10 @@ const char kUsage[] =
     "                         first one)\n"
     "  --replace              decrypt: replace an existing file even when its name\n"
     "                         (or extension) comes from the container\n"
+    "  -q, --quiet            print no notes or warnings\n"
+    "  -v, --verbose          also say what was done\n"
     "  -h, --help             show this text (alone)\n"
+    "  --version              show the version (alone)\n"
     "  --                     ends the options: what follows are file names\n"
     "\n"
     "A password is at most 32 bytes. A password given as \"-\" is read as one line\n"
@@ -55,17 +60,16 @@ const char kUsage[] =
     "with \".\" or \"-\" or holds control characters: give DST as a file path then.\n"
     "\n"
     "Exit status:\n"
-    "  0   success\n"
-    "  1   the source cannot be opened or read (also: not a regular file);\n"
-    "      add-password: the new password is already stored, or the file had no\n"
-    "      password and now has the new one\n"
-    "  2   the destination cannot be created or written, is not a regular file,\n"
-    "      is read-only, or exists and was named by the container\n"
-    "  3   the temporary file beside the container cannot be written\n"
-    "  4   wrong password\n"
-    "  5   the password to remove is not a secondary password of the file\n"
-    "  6   the file is not a container, or it is damaged\n"
-    "  64  usage error\n";
+    "  0  success\n"
+    "  1  refused: the source cannot be opened or read (also: not a regular\n"
+    "     file), is not a container or is damaged, a wrong password, a password\n"
+    "     to remove that is not a secondary password of the file, a new password\n"
+    "     that is already stored (or a file without password that now has the new\n"
+    "     one); decrypt: the destination is not a regular file or exists and was\n"
+    "     named by the container\n"
+    "  2  usage error\n"
+    "  3  the destination, or the temporary file beside the container, cannot be\n"
+    "     created or written; nothing half-written is left\n";
 
 struct S_Options {
     std::string command;
@@ -74,6 +78,7 @@ struct S_Options {
     std::optional<std::string> newPassword;
     std::optional<std::string> removedPassword;
     bool replace = false;
+    const C_ToolCommandLine* line = nullptr;  // for the notes of -v and -q
 };
 
 struct S_UsageError {
@@ -85,13 +90,28 @@ void Fail(const QString& message)
     std::fprintf(stderr, "kestra-cipher: %s\n", message.toLocal8Bit().constData());
 }
 
+// The tools' exit code for a container result. A destination that cannot be
+// written is a failure while writing; everything else the container refuses.
+int ExitCodeOf(int code)
+{
+    switch (code) {
+    case ENCRYPT_OK:
+        return ToolSucceeded;
+    case ENCRYPT_DESTINATION_ERROR:
+    case ENCRYPT_TEMP_FILE_ERROR:
+        return ToolWriteFailed;
+    default:
+        return ToolRefused;
+    }
+}
+
 // Reports the codes that mean the same for every command; false for others.
 bool ReportSharedFailure(int code, const QString& path)
 {
     if (code == ENCRYPT_SOURCE_ERROR)
-        Fail(QStringLiteral("cannot open or read %1 (code 1)").arg(path));
+        Fail(QStringLiteral("cannot open or read %1").arg(path));
     else if (code == ENCRYPT_NOT_CONTAINER)
-        Fail(QStringLiteral("%1 is not a container file, or it is damaged (code 6)").arg(path));
+        Fail(QStringLiteral("%1 is not a container file, or it is damaged").arg(path));
     else
         return false;
     return true;
@@ -184,30 +204,42 @@ int Encrypt(const S_Options& options)
     const QString& source = options.paths[0];
     const QString& destination = options.paths[1];
     C_EncryptNewPC1 engine;
-    const int code = engine.EncryptFile(source, destination, PasswordText(options.password), nullptr);
-    if (code == ENCRYPT_DESTINATION_ERROR)
-        Fail(QStringLiteral("cannot create or write %1 (code 2); nothing was written").arg(destination));
+    QString digestError;
+    const int code = EncryptWithChipDigest(engine, source, destination, PasswordText(options.password), &digestError);
+    if (!digestError.isEmpty())
+        Fail(digestError);
+    else if (code == ENCRYPT_DESTINATION_ERROR)
+        Fail(QStringLiteral("cannot create or write %1; nothing was written").arg(destination));
     else if (code != ENCRYPT_OK && !ReportSharedFailure(code, source))
-        Fail(QStringLiteral("enciphering %1 failed (code %2)").arg(source).arg(code));
-    return code;
+        Fail(QStringLiteral("enciphering %1 failed (result %2)").arg(source).arg(code));
+    else if (code == ENCRYPT_OK)
+        options.line->Note(QStringLiteral("enciphered %1 into %2").arg(source, destination));
+    return ExitCodeOf(code);
 }
 
-// Why the output of decrypt could not be written, as far as can be told.
-void ReportOutputFailure(const QString& output, const QString& wanted)
+// Why the output of decrypt could not be written, as far as can be told; a
+// destination refused before anything was written is a refusal.
+int ReportOutputFailure(const QString& output, const QString& wanted)
 {
     const QFileInfo info(output);
     const QFileInfo wantedInfo(wanted);
-    if (wantedInfo.exists() && !wantedInfo.isFile() && !wantedInfo.isDir())
-        Fail(QStringLiteral("%1 is not a regular file; nothing was written (code 2)").arg(wanted));
-    else if (info.fileName().isEmpty())
+    if (wantedInfo.exists() && !wantedInfo.isFile() && !wantedInfo.isDir()) {
+        Fail(QStringLiteral("%1 is not a regular file; nothing was written").arg(wanted));
+        return ToolRefused;
+    }
+    if (info.fileName().isEmpty()) {
         Fail(QStringLiteral("the name stored in the container cannot be used as a file name; give the "
-                            "output file's path (code 2)"));
-    else if (info.exists() && info.fileName() != wantedInfo.fileName())
+                            "output file's path"));
+        return ToolRefused;
+    }
+    if (info.exists() && info.fileName() != wantedInfo.fileName()) {
         Fail(QStringLiteral("%1 exists and its name comes from the container; it is not replaced without "
-                            "--replace (code 2)").arg(output));
-    else
-        Fail(QStringLiteral("cannot create or write the output %1, or it is not a writable regular file "
-                            "(code 2); nothing was written").arg(output));
+                            "--replace").arg(output));
+        return ToolRefused;
+    }
+    Fail(QStringLiteral("cannot create or write the output %1, or it is not a writable regular file; "
+                        "nothing was written").arg(output));
+    return ToolWriteFailed;
 }
 
 int Decrypt(const S_Options& options)
@@ -222,24 +254,25 @@ int Decrypt(const S_Options& options)
     engine.AllowReplacingNamedOutput(options.replace);
     const int code = engine.DecryptFile(source, destination, PasswordText(options.password), nullptr);
     if (ReportSharedFailure(code, source))
-        return code;
+        return ExitCodeOf(code);
     switch (code) {
     case ENCRYPT_OK:
-        std::printf("%s\n", QFile::encodeName(destination).constData());
+        // The file actually written: a folder or a name without extension
+        // takes the stored name.
+        std::printf("%s\n", QFile::encodeName(engine.Path().isEmpty() ? destination : engine.Path()).constData());
         break;
     case ENCRYPT_DESTINATION_ERROR:
-        ReportOutputFailure(engine.Path(), destination);
-        break;
+        return ReportOutputFailure(engine.Path(), destination);
     case ENCRYPT_WRONG_PASSWORD:
         Fail(options.password
-                 ? QStringLiteral("wrong password for %1 (code 4); nothing was written").arg(source)
-                 : QStringLiteral("%1 is protected by a password; give it with --password (code 4)").arg(source));
+                 ? QStringLiteral("wrong password for %1; nothing was written").arg(source)
+                 : QStringLiteral("%1 is protected by a password; give it with --password").arg(source));
         break;
     default:
-        Fail(QStringLiteral("deciphering %1 failed (code %2)").arg(source).arg(code));
+        Fail(QStringLiteral("deciphering %1 failed (result %2)").arg(source).arg(code));
         break;
     }
-    return code;
+    return ExitCodeOf(code);
 }
 
 int Query(const S_Options& options)
@@ -251,15 +284,15 @@ int Query(const S_Options& options)
     bool container = false;
     const std::optional<quint16> count = StoredPasswordCount(path, &container);
     if (!count) {
-        Fail(QStringLiteral("cannot open %1 (code 1)").arg(path));
-        return ENCRYPT_SOURCE_ERROR;
+        Fail(QStringLiteral("cannot open %1").arg(path));
+        return ToolRefused;
     }
     if (!container) {
         std::printf("%s: not a container file, or damaged\n", QFile::encodeName(path).constData());
-        return ENCRYPT_NOT_CONTAINER;
+        return ToolRefused;
     }
     std::printf("%s: container, %d stored password(s)\n", QFile::encodeName(path).constData(), int(*count));
-    return ENCRYPT_OK;
+    return ToolSucceeded;
 }
 
 // Messages shared by both password editing commands.
@@ -269,16 +302,16 @@ void ReportEditFailure(int code, const QString& path)
         return;
     switch (code) {
     case ENCRYPT_TEMP_FILE_ERROR:
-        Fail(QStringLiteral("cannot write a temporary file beside %1 (code 3); the file is unchanged").arg(path));
+        Fail(QStringLiteral("cannot write a temporary file beside %1; the file is unchanged").arg(path));
         break;
     case ENCRYPT_WRONG_PASSWORD:
-        Fail(QStringLiteral("wrong password: --password must be the first stored password of %1 (code 4)").arg(path));
+        Fail(QStringLiteral("wrong password: --password must be the first stored password of %1").arg(path));
         break;
     case ENCRYPT_PASSWORD_NOT_FOUND:
-        Fail(QStringLiteral("the password to remove is not a secondary password of %1 (code 5)").arg(path));
+        Fail(QStringLiteral("the password to remove is not a secondary password of %1").arg(path));
         break;
     default:
-        Fail(QStringLiteral("editing the passwords of %1 failed (code %2)").arg(path).arg(code));
+        Fail(QStringLiteral("editing the passwords of %1 failed (result %2)").arg(path).arg(code));
         break;
     }
 }
@@ -291,18 +324,20 @@ int AddPassword(const S_Options& options)
     const std::optional<quint16> before = StoredPasswordCount(path, &container);
     C_EncryptNewPC1 engine;
     const int code = engine.AddPassword(path, PasswordText(options.password), PasswordText(options.newPassword));
-    if (code == ENCRYPT_OK)
-        return code;
+    if (code == ENCRYPT_OK) {
+        options.line->Note(QStringLiteral("added a password to %1").arg(path));
+        return ToolSucceeded;
+    }
     if (code == ENCRYPT_SOURCE_ERROR && before && container) {
         // Code 1 carries two meanings once the file could be opened.
         if (*before == 0)
-            Fail(QStringLiteral("%1 had no password; it is now enciphered with the new password (code 1)").arg(path));
+            Fail(QStringLiteral("%1 had no password; it is now enciphered with the new password").arg(path));
         else
-            Fail(QStringLiteral("the new password is already stored in %1 (code 1)").arg(path));
-        return code;
+            Fail(QStringLiteral("the new password is already stored in %1").arg(path));
+        return ToolRefused;
     }
     ReportEditFailure(code, path);
-    return code;
+    return ExitCodeOf(code);
 }
 
 int RemovePassword(const S_Options& options)
@@ -314,17 +349,20 @@ int RemovePassword(const S_Options& options)
     C_EncryptNewPC1 engine;
     const int code = engine.RemovePassword(path, PasswordText(options.password), PasswordText(options.removedPassword));
     if (code == ENCRYPT_OK && before && *before == 0)
-        std::printf("%s stores no password; nothing was removed\n", QFile::encodeName(path).constData());
-    else if (code != ENCRYPT_OK)
+        options.line->Warn(QStringLiteral("%1 stores no password; nothing was removed").arg(path));
+    else if (code == ENCRYPT_OK)
+        options.line->Note(QStringLiteral("removed a password from %1").arg(path));
+    else
         ReportEditFailure(code, path);
-    return code;
+    return ExitCodeOf(code);
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    C_ToolCommandLine line(QStringLiteral("kestra-cipher"), QString::fromLatin1(kUsage));
+    C_ToolCommandLine line(QStringLiteral("kestra-cipher"), QStringLiteral(KESTRA_TOOL_VERSION),
+                           QString::fromLatin1(kUsage));
     for (const QString& name : {kPassword, kNewPassword, kRemovePassword})
         line.Parser().addOption(QCommandLineOption(name, QString(), QStringLiteral("P")));
     line.Parser().addOption(QCommandLineOption(kReplace));
@@ -332,6 +370,7 @@ int main(int argc, char** argv)
         return *code;
     try {
         S_Options options = Collect(line);
+        options.line = &line;
         if (options.command.empty())
             return line.UsageError(QStringLiteral("no command given"));
         struct S_Command {
@@ -346,7 +385,7 @@ int main(int argc, char** argv)
         for (const S_Command& command : commands) {
             if (options.command == command.name) {
                 ResolvePasswords(options);
-                return command.run(options);
+                return line.Finish(command.run(options));
             }
         }
         return line.UsageError(QStringLiteral("unknown command %1").arg(QString::fromStdString(options.command)));

@@ -1,7 +1,8 @@
 #pragma once
 // The command line of every tool: QCommandLineParser over argv, "-h" or
-// "--help" only on their own, "--" ending the options, and one exit code for
-// every usage error.
+// "--help" and "--version" only on their own, "-q" and "-v", "--" ending the
+// options, one table of exit codes, messages prefixed with the tool's name,
+// and a failed write to standard output reported as an error.
 
 #include <QByteArray>
 #include <QCommandLineParser>
@@ -10,21 +11,34 @@
 
 #include <optional>
 
-// The exit code of a usage error in every tool (EX_USAGE).
-inline constexpr int kUsageExitCode = 64;
+// The exit codes of every tool.
+enum ToolExit : int {
+    ToolSucceeded = 0,    // done; for a check: it holds
+    ToolRefused = 1,      // refused, or a check failed; nothing was written
+    ToolUsageError = 2,   // the call itself is wrong
+    ToolWriteFailed = 3,  // writing failed (standard output included); nothing half-written is left
+};
+
+// Kept for the tools that compare against it by this name.
+inline constexpr int kUsageExitCode = ToolUsageError;
 
 class C_ToolCommandLine {
 public:
     // usage is the full help text, shown by --help and after a usage error.
+    // This form offers --help only; the tool adds its own other options.
     C_ToolCommandLine(const QString& toolName, const QString& usage);
+    // The full convention: --help, --version (prints "<tool> <version>"),
+    // -q/--quiet (no warnings or notes) and -v/--verbose (notes too).
+    C_ToolCommandLine(const QString& toolName, const QString& version, const QString& usage);
 
     // Add the tool's options before Parse.
     QCommandLineParser& Parser() { return m_parser; }
 
     // Parses argv. Nothing when the tool goes on; otherwise the exit code to
-    // return at once: 0 after the help, kUsageExitCode after a usage error
-    // (already reported). An argument that is not valid in the file name
-    // encoding is a usage error: decoding it would silently name another file.
+    // return at once: 0 after the help or the version, ToolUsageError after a
+    // usage error (already reported), ToolWriteFailed when they could not be
+    // written. An argument that is not valid in the file name encoding is a
+    // usage error: decoding it would silently name another file.
     std::optional<int> Parse(int argc, char** argv);
 
     QStringList Positional() const { return m_parser.positionalArguments(); }
@@ -32,14 +46,31 @@ public:
     // The option's value as the bytes given on the command line.
     std::optional<QByteArray> Bytes(const QString& option) const;
 
-    // Prints "<tool>: <message>", a blank line and the usage to standard error.
+    bool Quiet() const { return m_quiet; }
+    bool Verbose() const { return m_verbose; }
+
+    // Prints "<tool>: <message>", a blank line and the usage to standard
+    // error; returns ToolUsageError.
     int UsageError(const QString& message) const;
     // Prints "<tool>: <message>" to standard error.
     void Fail(const QString& message) const;
+    // Prints "<tool>: warning: <message>" to standard error unless -q.
+    void Warn(const QString& message) const;
+    // Prints "<tool>: <message>" to standard error with -v only.
+    void Note(const QString& message) const;
+
+    // The exit code to return from main: code, unless what went to standard
+    // output could not be written (a full disk, a closed pipe), which is
+    // reported and turns a success into ToolWriteFailed.
+    int Finish(int code) const;
 
 private:
+    bool Offers(const QString& option) const;
+
     QString m_toolName;
+    QString m_version;
     QString m_usage;
     QCommandLineParser m_parser;
-    QCommandLineOption m_help;
+    bool m_quiet = false;
+    bool m_verbose = false;
 };

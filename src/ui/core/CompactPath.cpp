@@ -6,19 +6,26 @@ namespace {
 const QString kEllipsis = QStringLiteral("...");
 
 // The longest head.left(n) for which make(head.left(n)) fits, or nothing.
+// A longer head never measures narrower, so the length is searched by
+// halving: a few dozen measurements even for a path of tens of thousands of
+// characters, where trying every length would take minutes.
 QString LongestFitting(const QString& strHead, int nRoom,
                        const std::function<int(const QString&)>& measure,
                        const std::function<QString(const QString&)>& make, bool& bFound)
 {
-    for (int n = static_cast<int>(strHead.size()); n >= 0; --n) {
-        QString strCandidate = make(strHead.left(n));
-        if (measure(strCandidate) <= nRoom) {
-            bFound = true;
-            return strCandidate;
-        }
+    auto fits = [&](int n) { return measure(make(strHead.left(n))) <= nRoom; };
+    bFound = fits(0);
+    if (!bFound)
+        return QString();
+    int nLow = 0;                                   // fits
+    int nHigh = static_cast<int>(strHead.size());   // first length not known to fail
+    if (fits(nHigh))
+        return make(strHead);
+    while (nHigh - nLow > 1) {
+        const int nMid = nLow + (nHigh - nLow) / 2;
+        (fits(nMid) ? nLow : nHigh) = nMid;
     }
-    bFound = false;
-    return QString();
+    return make(strHead.left(nLow));
 }
 }
 

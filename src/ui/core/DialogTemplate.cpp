@@ -120,3 +120,17 @@ const DialogTemplate* FindDialogTemplate(int id)
     auto it = Register().find(id);
     return it == Register().end() ? nullptr : &it->second;
 }
+
+QString VisibleCaption(const QString& strRaw)
+{
+    QString out;
+    for (int i = 0; i < strRaw.size(); ++i) {
+        if (strRaw.at(i) == QLatin1Char('&')) {
+            if (i + 1 < strRaw.size() && strRaw.at(i + 1) == QLatin1Char('&'))
+                out += QLatin1Char('&'), ++i;
+            continue;
+        }
+        out += strRaw.at(i);
+    }
+    return out;
+}

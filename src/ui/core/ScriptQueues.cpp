@@ -48,9 +48,12 @@ QString Describe(const PopupMenu& menu)
 }
 }
 
-QString ApplyDefaultExtension(const QString& strPath, const QString& strDefExt)
+QString ApplyDefaultExtension(const FileDialogRequest& request, const QString& strPath)
 {
-    if (strDefExt.isEmpty() || strPath.isEmpty() || !QFileInfo(strPath).suffix().isEmpty())
+    // An opened file is taken as given: adding an extension could name a
+    // different file that happens to exist.
+    const QString& strDefExt = request.strDefExt;
+    if (request.bOpen || strDefExt.isEmpty() || strPath.isEmpty() || !QFileInfo(strPath).suffix().isEmpty())
         return strPath;
     return strPath + QLatin1Char('.') + strDefExt;
 }
@@ -104,7 +107,7 @@ std::optional<QString> ScriptQueues::AnswerFileDialog(const FileDialogRequest& r
         Note(strLine + QStringLiteral(" -> cancelled"));
         return std::nullopt;
     }
-    QString strChosen = ApplyDefaultExtension(*answer, request.strDefExt);
+    QString strChosen = ApplyDefaultExtension(request, *answer);
     if (!request.bOpen && request.bOverwritePrompt && QFileInfo::exists(strChosen))
         strLine += QStringLiteral(" (replace confirmed)");
     Note(strLine + QStringLiteral(" -> ") + strChosen);

@@ -22,6 +22,7 @@ public:
     std::deque<int> messageAnswers;
     std::deque<std::optional<QString>> fileAnswers;
     std::deque<int> menuAnswers;
+    bool bOpenFolderFails = false;
     QStringList transcript;
     // Off for the process's built-in platform, which nobody reads: its
     // transcript would only grow for the life of the process.
@@ -50,6 +51,6 @@ public:
     void NoteDialogClosed(int nID, int nResult);
 };
 
-// A name typed without extension gets the default extension, as in a real
-// file dialog.
-QString ApplyDefaultExtension(const QString& strPath, const QString& strDefExt);
+// A name typed without extension in a save dialog gets the default
+// extension, as in a real file dialog; an opened path stays as chosen.
+QString ApplyDefaultExtension(const FileDialogRequest& request, const QString& strPath);

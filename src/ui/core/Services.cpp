@@ -25,6 +25,20 @@ std::vector<FileFilter> ParseFileFilter(const QString& strFilter)
     return filters;
 }
 
+QString NameFilterText(const FileFilter& filter)
+{
+    QString strName = filter.strName.trimmed();
+    if (strName.endsWith(QLatin1Char(')'))) {
+        const int nOpen = static_cast<int>(strName.lastIndexOf(QLatin1Char('(')));
+        if (nOpen > 0)
+            strName = strName.left(nOpen).trimmed();
+    }
+    QStringList patterns;
+    for (const QString& p : filter.patterns)
+        patterns.append(p == QLatin1String("*.*") ? QStringLiteral("*") : p);
+    return strName + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+}
+
 UiScript::~UiScript() = default;
 
 void UiScript::OnDialog(int nIDTemplate, Script script)
@@ -35,6 +49,7 @@ void UiScript::OnDialog(int nIDTemplate, Script script)
 void UiScript::AnswerMessageBox(int nAnswer) { Queues().messageAnswers.push_back(nAnswer); }
 void UiScript::AnswerFileDialog(const QString& strPath) { Queues().fileAnswers.push_back(strPath); }
 void UiScript::CancelFileDialog() { Queues().fileAnswers.push_back(std::nullopt); }
+void UiScript::FailOpenFolder() { Queues().bOpenFolderFails = true; }
 void UiScript::AnswerMenu(int nCommandId) { Queues().menuAnswers.push_back(nCommandId); }
 QStringList UiScript::Transcript() const { return Queues().transcript; }
 void UiScript::ClearTranscript() { Queues().transcript.clear(); }

@@ -3,6 +3,8 @@
 #include "HeadlessPlatform.h"
 
 #include <algorithm>
+#include <functional>
+#include <limits>
 
 namespace {
 bool TakesFocus(ControlKind kind)
@@ -190,6 +192,31 @@ void HeadlessHost::SetFocusTo(int nID)
         Fire(nID, UiEvent::SetFocus);
 }
 
+std::vector<std::pair<HeadlessHost*, int>> HeadlessHost::TabChain()
+{
+    std::vector<HeadlessHost*> children = m_children;
+    std::stable_sort(children.begin(), children.end(),
+                     [](const HeadlessHost* a, const HeadlessHost* b) { return a->m_pos.y() < b->m_pos.y(); });
+    std::vector<std::pair<HeadlessHost*, int>> chain;
+    auto next = children.begin();
+    auto addChildrenAbove = [&](int nTop) {
+        for (; next != children.end() && (*next)->m_pos.y() < nTop; ++next)
+            if ((*next)->m_bShown)
+                for (const auto& item : (*next)->TabChain())
+                    chain.push_back(item);
+    };
+    for (const ControlTemplate& c : Template().controls) {
+        if (!TakesFocus(c.kind))
+            continue;
+        addChildrenAbove(c.rect.top());
+        const Control& state = C(c.nID);
+        if (state.bEnabled && state.bVisible)
+            chain.emplace_back(this, c.nID);
+    }
+    addChildrenAbove(std::numeric_limits<int>::max());
+    return chain;
+}
+
 int HeadlessHost::FocusId() const
 {
     const HeadlessHost& root = Root();
@@ -311,6 +338,15 @@ void HeadlessDriver::Backspace(int nID, int nCount)
     }
 }
 
+void HeadlessDriver::SelectAll(int nID)
+{
+    if (!Reachable(nID) || m_host.KindOf(nID) != ControlKind::Edit)
+        return;
+    m_host.UserFocus(nID);
+    if (Reachable(nID))
+        m_host.SetSel(nID, 0, static_cast<int>(m_host.Text(nID).size()));
+}
+
 void HeadlessDriver::SelectText(int nID, int nStart, int nEnd)
 {
     if (!Reachable(nID) || m_host.KindOf(nID) != ControlKind::Edit)
@@ -374,6 +410,79 @@ void HeadlessDriver::CloseWindow()
         m_host.UserCancel();
 }
 
+void HeadlessDriver::PressTab()
+{
+    if (!IsOpen())
+        return;
+    HeadlessHost* root = &m_host;
+    while (root->ParentHost())
+        root = static_cast<HeadlessHost*>(root->ParentHost());
+    const auto chain = root->TabChain();
+    if (chain.empty())
+        return;
+    size_t i = 0;
+    while (i < chain.size() && !(chain[i].first->FocusId() == chain[i].second && chain[i].second))
+        ++i;
+    const auto& target = i < chain.size() ? chain[(i + 1) % chain.size()] : chain.front();
+    target.first->UserFocus(target.second);
+}
+
+namespace {
+// The letter after the single "&" of a caption, upper case; none when none.
+QChar MnemonicOf(const QString& strCaption)
+{
+    for (int i = 0; i + 1 < strCaption.size(); ++i) {
+        if (strCaption.at(i) != QLatin1Char('&'))
+            continue;
+        if (strCaption.at(i + 1) != QLatin1Char('&'))
+            return strCaption.at(i + 1).toUpper();
+        ++i;
+    }
+    return QChar();
+}
+}
+
+void HeadlessDriver::PressKey(const QString& strKey)
+{
+    if (!IsOpen())
+        return;
+    HeadlessHost* root = &m_host;
+    while (root->ParentHost())
+        root = static_cast<HeadlessHost*>(root->ParentHost());
+    const bool bAlt = strKey.startsWith(QLatin1String("Alt+"), Qt::CaseInsensitive);
+    const QString strLetter = bAlt ? strKey.mid(4).toUpper() : QString();
+    std::vector<std::pair<HeadlessHost*, const ControlTemplate*>> controls;
+    std::function<void(HeadlessHost*)> collect = [&](HeadlessHost* h) {
+        for (const ControlTemplate& c : h->Template().controls)
+            controls.emplace_back(h, &c);
+        for (HeadlessHost* child : h->Children())
+            collect(child);
+    };
+    collect(root);
+    for (size_t i = 0; i < controls.size(); ++i) {
+        auto [h, c] = controls[i];
+        const QString strCaption = h->Text(c->nID);
+        const bool bMatch = bAlt ? strLetter.size() == 1 && MnemonicOf(strCaption) == strLetter.at(0)
+                                 : c->strShortcut.compare(strKey, Qt::CaseInsensitive) == 0;
+        if (!bMatch || !h->C(c->nID).bEnabled || !h->C(c->nID).bVisible)
+            continue;
+        if (c->kind == ControlKind::Static) {
+            // A label hands its mnemonic to the next control that takes the focus.
+            for (size_t j = i + 1; j < controls.size(); ++j)
+                if (controls[j].first == h && TakesFocus(controls[j].second->kind)) {
+                    h->Driver().Focus(controls[j].second->nID);
+                    return;
+                }
+            continue;
+        }
+        if (c->kind == ControlKind::Edit || c->kind == ControlKind::ComboList)
+            h->Driver().Focus(c->nID);
+        else
+            h->Driver().Click(c->nID);
+        return;
+    }
+}
+
 QString HeadlessDriver::HoverToolTip(int nID)
 {
     if (!IsOpen() || !m_host.Has(nID) || !m_host.Visible(nID))
@@ -396,7 +505,13 @@ QStringList HeadlessDriver::SystemMenuItems() const
 }
 
 QString HeadlessDriver::Title() const { return m_host.Title(); }
-QString HeadlessDriver::Text(int nID) const { return m_host.Text(nID); }
+QString HeadlessDriver::Text(int nID) const
+{
+    // What the screen shows: a caption without its mnemonic mark.
+    const ControlKind kind = m_host.KindOf(nID);
+    const QString strText = m_host.Text(nID);
+    return kind == ControlKind::Edit || kind == ControlKind::ComboList ? strText : VisibleCaption(strText);
+}
 bool HeadlessDriver::IsChecked(int nID) const { return m_host.Check(nID) != 0; }
 bool HeadlessDriver::IsEnabled(int nID) const { return m_host.Has(nID) && m_host.Enabled(nID); }
 bool HeadlessDriver::IsVisible(int nID) const

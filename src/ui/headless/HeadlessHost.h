@@ -21,12 +21,15 @@ public:
     void Click(int nID) override;
     void Type(int nID, const QString& strText) override;
     void Backspace(int nID, int nCount) override;
+    void SelectAll(int nID) override;
     void SelectText(int nID, int nStart, int nEnd) override;
     void Select(int nID, const QString& strItem) override;
     void Spin(int nID, int nDelta) override;
     void Focus(int nID) override;
     void PressEnter() override;
     void PressEsc() override;
+    void PressTab() override;
+    void PressKey(const QString& strKey) override;
     void CloseWindow() override;
     QString HoverToolTip(int nID) override;
     void SystemCommand(int nID) override;
@@ -136,6 +139,9 @@ public:
     const Control& C(int nID) const;
     Control& M(int nID);
     std::vector<HeadlessHost*>& Children() { return m_children; }
+    // Every control that can take the focus now, in tab order, through the
+    // child dialogs.
+    std::vector<std::pair<HeadlessHost*, int>> TabChain();
 
 protected:
     void CreateItem(const ControlTemplate& control) override { InitControl(control); }

@@ -32,8 +32,9 @@ int HeadlessPlatform::TrackPopupMenu(const PopupMenu& menu, QPoint screenPos)
 
 bool HeadlessPlatform::OpenFolder(const QString& strFolder)
 {
-    queues.Note(QStringLiteral("OpenFolder ") + strFolder);
-    return true;
+    queues.Note(QStringLiteral("OpenFolder ") + strFolder
+                + (queues.bOpenFolderFails ? QStringLiteral(" (failed)") : QString()));
+    return !queues.bOpenFolderFails;
 }
 
 void HeadlessPlatform::StartTimer(HeadlessHost* pHost, unsigned nIDEvent, unsigned nElapseMs)

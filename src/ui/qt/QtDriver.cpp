@@ -10,6 +10,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QAbstractButton>
+#include <QKeySequence>
+#include <QTest>
 
 Dialog& QtDriver::Dlg() { return m_host.Dlg(); }
 
@@ -39,14 +41,6 @@ QWidget* QtDriver::Reachable(int nID) const
     return w;
 }
 
-void QtDriver::SendKey(QWidget* pTarget, int nKey, const QString& strText)
-{
-    QKeyEvent press(QEvent::KeyPress, nKey, Qt::NoModifier, strText);
-    QApplication::sendEvent(pTarget, &press);
-    QKeyEvent release(QEvent::KeyRelease, nKey, Qt::NoModifier, strText);
-    QApplication::sendEvent(pTarget, &release);
-}
-
 void QtDriver::Click(int nID)
 {
     QWidget* w = Reachable(nID);
@@ -66,12 +60,11 @@ void QtDriver::Type(int nID, const QString& strText)
     if (!e)
         return;
     e->setFocus(Qt::MouseFocusReason);
+    // Key by key, as typed: a handler may disable the field half way.
     for (QChar ch : strText) {
         if (!Reachable(nID))
             return;
-        int nKey = ch.isLetterOrNumber() && ch.unicode() < 0x80 ? int(ch.toUpper().unicode())
-                                                                : int(Qt::Key_unknown);
-        SendKey(e, nKey, QString(ch));
+        QTest::keyClicks(e, QString(ch));
     }
 }
 
@@ -82,7 +75,17 @@ void QtDriver::Backspace(int nID, int nCount)
         return;
     e->setFocus(Qt::MouseFocusReason);
     for (int i = 0; i < nCount && Reachable(nID); ++i)
-        SendKey(e, Qt::Key_Backspace, QString());
+        QTest::keyClick(e, Qt::Key_Backspace);
+}
+
+void QtDriver::SelectAll(int nID)
+{
+    auto* e = qobject_cast<QLineEdit*>(Reachable(nID));
+    if (!e)
+        return;
+    e->setFocus(Qt::MouseFocusReason);
+    if (Reachable(nID))
+        QTest::keySequence(e, QKeySequence::SelectAll);
 }
 
 void QtDriver::SelectText(int nID, int nStart, int nEnd)
@@ -125,20 +128,44 @@ void QtDriver::Focus(int nID)
         w->setFocus(Qt::TabFocusReason);
 }
 
-void QtDriver::SendKeyToWindow(int nKey, const QString& strText)
+QWidget* QtDriver::KeyTarget() const
 {
     if (!IsOpen())
-        return;
+        return nullptr;
     Activate();
     QWidget* target = QApplication::focusWidget();
     if (!target || target->window() != Window()->window())
-        target = Window();
-    SendKey(target, nKey, strText);
+        target = Window()->window();
+    return target;
 }
 
-void QtDriver::PressEnter() { SendKeyToWindow(Qt::Key_Return, QStringLiteral("\r")); }
+void QtDriver::PressEnter()
+{
+    if (QWidget* target = KeyTarget())
+        QTest::keyClick(target, Qt::Key_Return);
+}
 
-void QtDriver::PressEsc() { SendKeyToWindow(Qt::Key_Escape, QString(QChar(0x1b))); }
+void QtDriver::PressEsc()
+{
+    if (QWidget* target = KeyTarget())
+        QTest::keyClick(target, Qt::Key_Escape);
+}
+
+void QtDriver::PressTab()
+{
+    if (QWidget* target = KeyTarget())
+        QTest::keyClick(target, Qt::Key_Tab);
+}
+
+void QtDriver::PressKey(const QString& strKey)
+{
+    QWidget* target = KeyTarget();
+    const QKeySequence keys(strKey);
+    if (!target || keys.isEmpty())
+        return;
+    const QKeyCombination key = keys[0];
+    QTest::keyClick(target, key.key(), key.keyboardModifiers());
+}
 
 void QtDriver::CloseWindow()
 {
@@ -176,7 +203,13 @@ QStringList QtDriver::SystemMenuItems() const
 }
 
 QString QtDriver::Title() const { return m_host.Title(); }
-QString QtDriver::Text(int nID) const { return m_host.Text(nID); }
+QString QtDriver::Text(int nID) const
+{
+    // What the screen shows: a caption without its mnemonic mark.
+    const ControlKind kind = m_host.KindOf(nID);
+    const QString strText = m_host.Text(nID);
+    return kind == ControlKind::Edit || kind == ControlKind::ComboList ? strText : VisibleCaption(strText);
+}
 bool QtDriver::IsChecked(int nID) const { return m_host.Check(nID) != 0; }
 bool QtDriver::IsEnabled(int nID) const
 {

@@ -25,26 +25,17 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QToolTip>
+#include <QShortcut>
+#include <QKeySequence>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 const char* const kRawText = "kestraText";
 
 // Statics show "&&" as "&" and drop the single "&" of a mnemonic.
-QString DisplayText(const QString& strRaw)
-{
-    QString out;
-    for (int i = 0; i < strRaw.size(); ++i) {
-        if (strRaw.at(i) == QLatin1Char('&')) {
-            if (i + 1 < strRaw.size() && strRaw.at(i + 1) == QLatin1Char('&'))
-                out += QLatin1Char('&'), ++i;
-            continue;
-        }
-        out += strRaw.at(i);
-    }
-    return out;
-}
+QString DisplayText(const QString& strRaw) { return VisibleCaption(strRaw); }
 
 // The top-level window: Esc and the close button take the dialog's cancel
 // path instead of closing the window behind the dialog's back.
@@ -108,6 +99,26 @@ public:
 private:
     QtHost& m_host;
 };
+
+// A window that may be widened tells its host how much wider it is.
+class WidthFilter : public QObject
+{
+public:
+    WidthFilter(QtHost& host, int nBaseWidth, QObject* parent)
+        : QObject(parent), m_host(host), m_nBaseWidth(nBaseWidth) {}
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize && watched == m_host.Window())
+            m_host.FollowWidth(std::max(0, m_host.Window()->width() - m_nBaseWidth));
+        return false;
+    }
+
+private:
+    QtHost& m_host;
+    int m_nBaseWidth;
+};
+
+bool TakesTabFocus(const QWidget* w) { return w && (w->focusPolicy() & Qt::TabFocus); }
 }
 
 QtHost::QtHost(QtPlatform& platform, Dialog& dlg, const DialogTemplate& tmpl, QtHost* pParent)
@@ -125,7 +136,16 @@ QtHost::QtHost(QtPlatform& platform, Dialog& dlg, const DialogTemplate& tmpl, Qt
     m_pWindow->setObjectName(QStringLiteral("dialog%1").arg(tmpl.nID));
     m_pWindow->setProperty("kestraTemplateId", tmpl.nID);
     m_pWindow->setFont(QtPlatform::DialogFont());
-    m_pWindow->setFixedSize(ToPixels(QRect(0, 0, tmpl.nWidth, tmpl.nHeight)).size());
+    const QSize size = ToPixels(QRect(0, 0, tmpl.nWidth, tmpl.nHeight)).size();
+    if (tmpl.bResizableX) {
+        // Wider only: the heights of the rows are the template's.
+        m_pWindow->setMinimumSize(size);
+        m_pWindow->setMaximumHeight(size.height());
+        m_pWindow->resize(size);
+        m_pWindow->installEventFilter(new WidthFilter(*this, size.width(), m_pWindow));
+    } else {
+        m_pWindow->setFixedSize(size);
+    }
     Build();
     if (m_pParent)
         m_pWindow->show();
@@ -165,6 +185,80 @@ void QtHost::Build()
     // Frames stay behind the controls they surround.
     for (QWidget* w : groupBoxes)
         w->lower();
+    SetLabelBuddies();
+}
+
+void QtHost::SetLabelBuddies()
+{
+    const auto& controls = Template().controls;
+    for (size_t i = 0; i < controls.size(); ++i) {
+        const ControlTemplate& c = controls[i];
+        if (c.kind != ControlKind::Static || DisplayText(c.strCaption) == c.strCaption)
+            continue;
+        for (size_t j = i + 1; j < controls.size(); ++j) {
+            QWidget* next = Widget(controls[j].nID);
+            if (!TakesTabFocus(next) || controls[j].kind == ControlKind::Static)
+                continue;
+            // Labels share one id, so the label is found by its place.
+            for (QLabel* l : m_pWindow->findChildren<QLabel*>(QString::number(c.nID), Qt::FindDirectChildrenOnly))
+                if (l->property(kRawText).toString() == c.strCaption && !l->buddy()) {
+                    l->setText(c.strCaption);
+                    l->setBuddy(next);
+                    break;
+                }
+            break;
+        }
+    }
+}
+
+void QtHost::FollowWidth(int nExtraWidth)
+{
+    for (const ControlTemplate& c : Template().controls) {
+        QWidget* w = Widget(c.nID);
+        auto base = m_baseGeometry.find(c.nID);
+        if (!w || base == m_baseGeometry.end() || !(c.bStretchX || c.bFollowRight))
+            continue;
+        QRect rect = base->second;
+        if (c.bStretchX)
+            rect.setWidth(rect.width() + nExtraWidth);
+        else
+            rect.moveLeft(rect.left() + nExtraWidth);
+        w->setGeometry(rect);
+    }
+    for (QtHost* child : m_children)
+        if (child->Template().bResizableX) {
+            const int nBase = child->ToPixels(QRect(0, 0, child->Template().nWidth, 0)).width();
+            child->Window()->setFixedWidth(nBase + nExtraWidth);
+            child->FollowWidth(nExtraWidth);
+        }
+}
+
+void QtHost::CollectTabChain(std::vector<QWidget*>& chain) const
+{
+    std::vector<QtHost*> children = m_children;
+    std::stable_sort(children.begin(), children.end(),
+                     [](QtHost* a, QtHost* b) { return a->Window()->y() < b->Window()->y(); });
+    auto next = children.begin();
+    auto addChildrenAbove = [&](int nTop) {
+        for (; next != children.end() && (*next)->Window()->y() < nTop; ++next)
+            (*next)->CollectTabChain(chain);
+    };
+    for (const ControlTemplate& c : Template().controls) {
+        QWidget* w = Widget(c.nID);
+        if (!TakesTabFocus(w) || c.kind == ControlKind::Static)
+            continue;
+        addChildrenAbove(w->y());
+        chain.push_back(w);
+    }
+    addChildrenAbove(std::numeric_limits<int>::max());
+}
+
+void QtHost::ApplyTabOrder()
+{
+    std::vector<QWidget*> chain;
+    CollectTabChain(chain);
+    for (size_t i = 1; i < chain.size(); ++i)
+        QWidget::setTabOrder(chain[i - 1], chain[i]);
 }
 
 QWidget* QtHost::AddWidget(const ControlTemplate& c)
@@ -176,6 +270,8 @@ QWidget* QtHost::AddWidget(const ControlTemplate& c)
     if (c.kind == ControlKind::ComboList)
         rect.setHeight(std::min(rect.height(), w->sizeHint().height()));
     w->setGeometry(rect);
+    if (!m_baseGeometry.count(c.nID))
+        m_baseGeometry[c.nID] = rect;
     w->setEnabled(!c.bDisabled);
     w->setVisible(c.bVisible);
     w->installEventFilter(m_pFilter);
@@ -214,6 +310,7 @@ void QtHost::DestroyItem(int nID)
     QWidget* w = Widget(nID);
     // Forgotten first: a widget going away may still report a focus change.
     m_widgets.erase(nID);
+    m_baseGeometry.erase(nID);
     m_visible.erase(nID);
     m_groups.erase(nID);
     delete w;
@@ -227,6 +324,14 @@ QWidget* QtHost::CreateControl(const ControlTemplate& c)
         auto* b = new QPushButton(c.strCaption, m_pWindow);
         b->setDefault(c.bDefaultButton);
         QObject::connect(b, &QPushButton::clicked, b, [this, nID] { UserFire(nID, UiEvent::Clicked); });
+        if (!c.strShortcut.isEmpty()) {
+            // Its own shortcut, beside the mnemonic of its caption.
+            auto* key = new QShortcut(QKeySequence(c.strShortcut), m_pWindow);
+            QObject::connect(key, &QShortcut::activated, b, [b] {
+                if (b->isEnabled() && b->isVisible())
+                    b->click();
+            });
+        }
         return b;
     }
     case ControlKind::CheckBox: {
@@ -342,7 +447,7 @@ void QtHost::SetText(int nID, const QString& strText)
         g->setTitle(strText);
     else if (auto* l = qobject_cast<QLabel*>(w)) {
         l->setProperty(kRawText, strText);
-        l->setText(DisplayText(strText));
+        l->setText(l->buddy() ? strText : DisplayText(strText));
     }
 }
 
@@ -632,6 +737,7 @@ int QtHost::RunModal()
                                     [this] { EndModal(IDCANCEL); });
         });
     }
+    ApplyTabOrder();
     m_pDialog->exec();
     if (ScriptQueues* script = m_platform.Script())
         script->NoteDialogClosed(nID, m_nResult);

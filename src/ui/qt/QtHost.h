@@ -28,12 +28,15 @@ public:
     void Click(int nID) override;
     void Type(int nID, const QString& strText) override;
     void Backspace(int nID, int nCount) override;
+    void SelectAll(int nID) override;
     void SelectText(int nID, int nStart, int nEnd) override;
     void Select(int nID, const QString& strItem) override;
     void Spin(int nID, int nDelta) override;
     void Focus(int nID) override;
     void PressEnter() override;
     void PressEsc() override;
+    void PressTab() override;
+    void PressKey(const QString& strKey) override;
     void CloseWindow() override;
     QString HoverToolTip(int nID) override;
     void SystemCommand(int nID) override;
@@ -59,9 +62,8 @@ private:
     QWidget* Reachable(int nID) const;
     // Keyboard focus only moves inside the active window.
     void Activate() const;
-    void SendKey(QWidget* pTarget, int nKey, const QString& strText);
-    // A key goes to the focused control of the window, else to the window.
-    void SendKeyToWindow(int nKey, const QString& strText);
+    // Keys go to the focused control of the window, else to the window.
+    QWidget* KeyTarget() const;
     QtHost& m_host;
 };
 
@@ -128,6 +130,12 @@ public:
     // The window menu, null while the dialog has none.
     QMenu* WindowMenu() const { return m_pSystemMenu; }
     int IdOf(const QWidget* pWidget) const;
+    // Moves and widens the controls (and widens the child dialogs) as the
+    // template says, for a window dx pixels wider than its template.
+    void FollowWidth(int nExtraWidth);
+    // Sets the window's tab order: the template's order, each child dialog's
+    // controls before the first control below the child's top.
+    void ApplyTabOrder();
     // The tip text last shown for a tool-tip request, empty when none was.
     QString strLastToolTip;
 
@@ -145,12 +153,16 @@ private:
     QButtonGroup* RadioGroupFor(const ControlTemplate& c);
     QRect ToPixels(const QRect& du) const;
     QButtonGroup* GroupOf(int nID) const;
+    void CollectTabChain(std::vector<QWidget*>& chain) const;
+    // Labels with a mnemonic focus the next control that takes the focus.
+    void SetLabelBuddies();
 
     QtPlatform& m_platform;
     QtHost* m_pParent;
     QPointer<QWidget> m_pWindow;    // QDialog when top-level, a plain widget for a child
     QDialog* m_pDialog = nullptr;   // m_pWindow as a dialog, null for a child
     std::map<int, QWidget*> m_widgets;
+    std::map<int, QRect> m_baseGeometry;  // pixels, as the template places them
     std::map<int, bool> m_visible;  // each control's own visibility, shown or not
     std::map<int, QButtonGroup*> m_groups;  // radio id -> its group
     std::map<unsigned, QTimer*> m_timers;

@@ -10,12 +10,15 @@
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QFontMetrics>
+#include <QGridLayout>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSpacerItem>
 #include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -32,11 +35,23 @@ QMessageBox::Icon ToQt(MessageIcon icon)
 
 QStringList ToQtFilters(const QString& strFilter)
 {
-    // Qt reads the patterns from the last parentheses of each entry.
     QStringList filters;
     for (const FileFilter& f : ParseFileFilter(strFilter))
-        filters.append(f.strName + QStringLiteral(" (") + f.patterns.join(QLatin1Char(' ')) + QLatin1Char(')'));
+        filters.append(NameFilterText(f));
     return filters;
+}
+
+// A box as narrow as a short text would cut its own title to "Kes... esk":
+// a spacer keeps it wide enough for the title and the window's buttons.
+void KeepTitleReadable(QMessageBox& box, const QString& strTitle)
+{
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (!grid)
+        return;
+    const int nDecoration = 120;  // icon, close button and frame of a title bar
+    const int nWidth = std::max(260, box.fontMetrics().horizontalAdvance(strTitle) + nDecoration);
+    grid->addItem(new QSpacerItem(nWidth, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                  grid->columnCount());
 }
 
 std::unique_ptr<QApplication>& OwnedApplication()
@@ -62,6 +77,7 @@ int QtPlatform::MessageBox(const QString& strText, const QString& strCaption, Me
                     buttons == MessageButtons::YesNo ? QMessageBox::Yes | QMessageBox::No
                                                      : QMessageBox::Ok,
                     QApplication::activeWindow());
+    KeepTitleReadable(box, strTitle);
     if (m_pScript) {
         int nAnswer = m_pScript->AnswerMessageBox(strText, strCaption, icon, buttons);
         QTimer::singleShot(0, &box, [&box, nAnswer] {
@@ -82,7 +98,10 @@ int QtPlatform::FileDialog(const FileDialogRequest& request, QString& strPath)
     dlg.setAcceptMode(request.bOpen ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
     dlg.setFileMode(request.bOpen && !m_pScript ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     dlg.setNameFilters(ToQtFilters(request.strFilter));
-    dlg.setDefaultSuffix(request.strDefExt);
+    if (!request.bOpen)
+        dlg.setDefaultSuffix(request.strDefExt);
+    // Room for the names and sizes of a firmware folder.
+    dlg.resize(dlg.sizeHint().expandedTo(QSize(760, 460)));
     QFileDialog::Options options = QFileDialog::DontResolveSymlinks;
     if (!request.bOverwritePrompt || m_pScript)  // the script's answer is its confirmation
         options |= QFileDialog::DontConfirmOverwrite;
@@ -104,7 +123,7 @@ int QtPlatform::FileDialog(const FileDialogRequest& request, QString& strPath)
     }
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
         return IDCANCEL;
-    strPath = ApplyDefaultExtension(dlg.selectedFiles().constFirst(), request.strDefExt);
+    strPath = ApplyDefaultExtension(request, dlg.selectedFiles().constFirst());
     return IDOK;
 }
 
@@ -135,8 +154,9 @@ QPoint QtPlatform::GetCursorPos() { return QCursor::pos(); }
 bool QtPlatform::OpenFolder(const QString& strFolder)
 {
     if (m_pScript) {
-        m_pScript->Note(QStringLiteral("OpenFolder ") + strFolder);
-        return true;
+        m_pScript->Note(QStringLiteral("OpenFolder ") + strFolder
+                        + (m_pScript->bOpenFolderFails ? QStringLiteral(" (failed)") : QString()));
+        return !m_pScript->bOpenFolderFails;
     }
     return QDesktopServices::openUrl(QUrl::fromLocalFile(strFolder));
 }
