@@ -1,9 +1,9 @@
 #include "DialogOrder.h"
 
+#include "CodeGenHandle.h"
 #include "ConfirmPreflight.h"
 #include "KestraDlgBase.h"
 #include "OrderWriter.h"
-#include "ConfirmPreflight.h"
 #include "Services.h"
 #include "ZyLog.h"
 
@@ -65,6 +65,13 @@ bool DialogOrder::MayReplaceArchive(const QString& archive, bool* overwrite)
 
 bool DialogOrder::Compose(const Order& order, OrderContent* content)
 {
+    // A template form needs the engine; its absence is an error of the
+    // installation, told as such, where a template that fails is not.
+    if (order.family != nullptr && !order.family->templateName.isEmpty() && !CodeGenHandle::Load())
+    {
+        ShowError(QStringLiteral("Fail to create code gen engine."), MessageIcon::Error, true, __LINE__);
+        return false;
+    }
     QString reason;
     if (ComposeOrder(order, content, &reason))
         return true;
@@ -100,6 +107,10 @@ DialogOrderResult DialogOrder::Produce(const Order& order, QString* messageLine)
         return DialogOrderResult::Declined;
     if (!m_style.composeBeforeQuestions && !Compose(order, &content))
         return DialogOrderResult::Failed;
+    // A configuration-only run sends no images: there is no archive for a
+    // read-me to name.
+    if (content.images.isEmpty())
+        content.readme.clear();
 
     OrderWriteOptions options;
     options.overwrite = overwrite;

@@ -2,6 +2,7 @@
 // dialog; the form comes from the real engine and template archive, the
 // images go into the archive through the real 7zr.
 
+#include "ReadmeText.h"
 #include "TemplateFamilyOrder.h"
 
 namespace {
@@ -87,7 +88,8 @@ TEST_F(VX31OrderTest, AnsweredOkProducesTheFormAndTheArchive)
     EXPECT_EQ(ArchiveNames(WorkPath("order.7z")), images.keys());
     EXPECT_TRUE(Extract(WorkPath("order.7z")) == images);
     EXPECT_EQ(Entries(m_work.path()),
-              (QStringList{"app.bin", "boot.bin", "data.bin", "ext.bin", "order.7z", "order.frm"}));
+              (QStringList{"app.bin", "boot.bin", "data.bin", "ext.bin", "order.7z", "order.frm", "order_Readme.txt"}));
+    EXPECT_EQ(ReadFile(WorkPath("order_Readme.txt")), ReadmeBytes(form));
     EXPECT_EQ(Entries(TempPath()), QStringList{});
 }
 
@@ -123,7 +125,10 @@ TEST_F(VX31OrderTest, OlderArchiveSurvivesAFailedPackAfterYes)
 {
     const QString runtime = CopyRuntimeFolder(true);
     const QString archiver = runtime + "/7zr";
-    ASSERT_TRUE(WriteFile(archiver, "#!/bin/sh\necho broken archiver\nexit 2\n"));
+    // It still takes the form template out (the form is made before the
+    // images are packed); only packing fails.
+    ASSERT_TRUE(WriteFile(archiver, "#!/bin/sh\nif [ \"$1\" = a ]; then echo broken archiver; exit 2; fi\n"
+                                    "exec 7zr \"$@\"\n"));
     ASSERT_TRUE(QFile::setPermissions(archiver, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     ASSERT_TRUE(LoadWizardLibrary(runtime));
     FormInfo info = FullRequest();
@@ -156,7 +161,7 @@ TEST_F(VX31OrderTest, MissingFolderIsCreatedWhenTheUserSaysYes)
         << Transcript().toStdString();
     ExpectCompleteForm(form);
     EXPECT_EQ(ArchiveNames(WorkPath("orders/order.7z")), (QStringList{"app.bin", "boot.bin", "data.bin", "ext.bin"}));
-    EXPECT_EQ(Entries(WorkPath("orders")), (QStringList{"order.7z", "order.frm"}));
+    EXPECT_EQ(Entries(WorkPath("orders")), (QStringList{"order.7z", "order.frm", "order_Readme.txt"}));
     EXPECT_EQ(Entries(TempPath()), QStringList{});
 }
 
