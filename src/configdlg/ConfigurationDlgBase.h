@@ -1,6 +1,5 @@
 #pragma once
 
-#include "CodeGenHandle.h"
 #include "KestraDlgBase.h"
 #include "RomImage.h"
 #include "VarControl.h"
@@ -12,7 +11,6 @@
 #include <vector>
 
 struct FormInfo;
-class I_CodeGenModule;
 
 // Controls of the data flash group, present in every template-family
 // dialog template and driven by the base itself.
@@ -28,7 +26,7 @@ enum : int
 // VX48). It checks the request against the chip while it is constructed and
 // loads the images within the chip's sizes, owns the family's control
 // bindings and runs them on every data exchange, drives the data flash group,
-// produces the form file, and owns the dialog's flow:
+// and owns the dialog's flow:
 //
 // - completing construction (Prepare, run once before the dialog is used):
 //   BuildBindings; then PresetFromRequest (request mode) or
@@ -59,20 +57,6 @@ public:
 
     // Prepares, then as C_KestraDlgBase::Run.
     bool Run(bool bShowDialog) override;
-
-    // Loads the template engine module beside the library and creates its
-    // engine; the handle releases both. Failures are logged, never shown.
-    static CodeGenHandle LoadCodeGenEngine();
-
-    // Takes strTemplateName out of the template archive beside the library,
-    // has pEngine (with its value tables added) render it into strFormPath and
-    // appends the trailer line with the CRC-32 of the rendered text. Shows its
-    // own message boxes. False (nothing shown) for a null engine; false after
-    // showing the reason when the template cannot be had or rendered, or when
-    // the trailer could not be appended (the trailer-less form is removed);
-    // true once the whole form with its trailer is written.
-    static bool GenerateFormFile(I_CodeGenModule* pEngine, const QString& strFormPath,
-                                 const QString& strTemplateName);
 
     // The family's bindings in list order, read-only: tools that explain a
     // chip's options read the family's own table instead of keeping a copy.

@@ -1,9 +1,6 @@
 #include "TemplateFamilyDlg.h"
 
-#include "ArchiveReplacement.h"
 #include "ChipItemRegistry.h"
-#include "CodeGenEngine.h"
-#include "FilePack.h"
 #include "FormInfo.h"
 #include "ItemProperty.h"
 #include "KestraSettings.h"
@@ -40,13 +37,6 @@ void LogError(const QString& strText, int nLine)
     ZyLog().LogAt(strText, ZYLOG_ERROR, kLogSource, nLine);
 }
 
-// An error box whose text also goes to the log.
-void ShowLoggedError(const QString& strText, MessageIcon icon, int nLine)
-{
-    LogError(strText, nLine);
-    Services().MessageBox(strText, QString(), icon);
-}
-
 QString ImageLabel(FormImage image)
 {
     switch (image)
@@ -61,17 +51,6 @@ QString ImageLabel(FormImage image)
         return QStringLiteral("SPI Flash");
     }
     return QString();
-}
-
-// The form file path with its extension replaced by ".7z" (appended when the
-// name has none).
-QString ArchivePathOf(const QString& strFormPath)
-{
-    QString strFolder;
-    QString strName;
-    QString strExt;
-    SplitPath(strFormPath, &strFolder, &strName, &strExt);
-    return strFormPath.left(strFormPath.size() - strExt.size()) + QStringLiteral(".7z");
 }
 
 // Chip lists per library folder and family key, for the life of the process.
