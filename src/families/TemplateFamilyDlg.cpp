@@ -279,12 +279,28 @@ void C_TemplateFamilyDlg::PresetFromRequest()
     m_dwPartIndex = quint32(qMax(IndexIgnoringCase(chips, m_strPartNo), 0));
 
     // A data flash image chosen in the application switches data flash on,
-    // right above the APROM image, unless the words already place it.
-    if (!Request()->strDataFlashFile.isEmpty() && (m_dwConfig0 & 1u) != 0 && (m_dwConfig1 & 0x000FFFFFu) == 0)
+    // right above the APROM image, unless the words are the user's own: they
+    // place a base and are not the chip's untouched defaults (words handed
+    // back by "Back" stand).
+    const bool bErasedBase = (m_dwConfig1 & 0x000FFFFFu) == 0;
+    if (!Request()->strDataFlashFile.isEmpty() && (m_dwConfig0 & 1u) != 0 && (bErasedBase || AreChipDefaultWords()))
     {
         m_dwConfig0 &= ~1u;
+        // The defaults' base field gives way whole (VX43's bit 20 too).
+        if (!bErasedBase)
+            m_dwConfig1 &= ~(0x000FFFFFu | m_family.dwBaseMask);
         m_dwConfig1 |= DataFlashBaseAboveAprom();
     }
+}
+
+bool C_TemplateFamilyDlg::AreChipDefaultWords() const
+{
+    ChipFacts chip;
+    QString strError;
+    if (!LoadChipFacts(m_strPartNo, &chip, &strError))
+        return false;
+    return chip.defaultWords.value(0) == m_dwConfig0 && chip.defaultWords.value(1) == m_dwConfig1
+           && chip.defaultWords.size() >= 2;
 }
 
 void C_TemplateFamilyDlg::MembersToConfig()

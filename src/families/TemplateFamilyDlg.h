@@ -204,6 +204,8 @@ private:
     void OnOpen();
     void OnFormFileEdit();
     void OnBack();
+    // Whether the words are the chip's own default words.
+    bool AreChipDefaultWords() const;
     // The order the dialog holds now: chip, images, customer, words, paths.
     Order MakeOrder() const;
     static const DialogOrderStyle& TemplateOrderStyle();

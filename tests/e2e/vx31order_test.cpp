@@ -230,3 +230,45 @@ TEST_F(VX31OrderTest, RunForConfigTakesTheWordsThroughTheProfile)
     ExpectCompleteForm(WorkPath("config.frm"));
     EXPECT_EQ(Entries(m_work.path()), (QStringList{"config.frm", "config.ini"}));
 }
+
+// A data flash image with the words the main window starts a chip with:
+// the dialog opens with data flash on right above the APROM image, so OK
+// goes through at once. Words handed back by "Back" are the user's and
+// stand: data flash stays off and the message line says why.
+TEST_F(VX31OrderTest, DataFlashImageWithTheChipsDefaultWordsOpensWithDataFlashOn)
+{
+    const struct
+    {
+        const char* name;
+        quint32 dwConfig0, dwConfig1;
+        bool bOn;
+    } cases[] = {
+        {"the chip's default words", 0xFFFFFF7F, 0x000FFFFF, true},
+        {"words handed back with BOD enabled", 0xFFEFFF7F, 0x000FFFFF, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        FormInfo info = Request("VX31B32F", c.dwConfig0, c.dwConfig1);
+        info.strApromFile = MakeImage("app.bin", 0x1234, 1);
+        info.strLdromFile = MakeImage("boot.bin", 0x700, 2);  // the default words boot from LDROM
+        info.strDataFlashFile = MakeImage("data.bin", 0x800, 3);
+        const QString form = WorkPath(QStringLiteral("%1.frm").arg(c.bOn ? "on" : "off"));
+        const int nResult = RunWizard(info, IDD_VX31, [&](DialogDriver& d) {
+            EXPECT_EQ(d.IsChecked(kDataFlash), c.bOn);
+            EXPECT_EQ(d.Text(kBase), c.bOn ? QStringLiteral("00001400") : QStringLiteral("000FFFFF"));
+            EXPECT_EQ(d.Text(kMessage).startsWith("You have selected data flash file"), !c.bOn) << d.Text(kMessage).toStdString();
+            d.Type(kFormPath, form);
+            d.Click(IDOK);
+            EXPECT_EQ(d.IsOpen(), !c.bOn);
+            if (d.IsOpen())
+                d.PressEsc();
+        });
+        EXPECT_EQ(nResult, c.bOn ? 0 : 1) << Transcript().toStdString();
+        EXPECT_EQ(QFileInfo::exists(form), c.bOn);
+        if (c.bOn)
+        {
+            EXPECT_TRUE(ExpectCompleteForm(form).contains("0x00001400"));
+        }
+    }
+}

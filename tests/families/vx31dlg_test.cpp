@@ -145,6 +145,9 @@ TEST_F(VX31Test, DataFlashImageSwitchesDataFlashOnAboveTheAprom)
     } cases[] = {
         {"erased base bits: placed above the APROM image", 0xFFFFFFFF, 0x0, true, 0x1400u},
         {"base bits set: left off", 0xFFFFFFFF, 0xFFFFFFFF, false, 0xFFFFFFFFu},
+        // The words the main window starts a chip with: nobody chose them.
+        {"the chip's default words: placed above the APROM image", 0xFFFFFF7F, 0x000FFFFF, true, 0x1400u},
+        {"one option changed from the defaults: left off", 0xFFFFFFFF, 0x000FFFFF, false, 0x000FFFFFu},
         {"already on: left as it is", 0xFFFFFFFE, 0x8000, true, 0x8000u},
     };
     for (const auto& c : cases)
