@@ -47,6 +47,35 @@ bool IsUpperHexDigit(QChar ch)
     return (ch >= u'0' && ch <= u'9') || (ch >= u'A' && ch <= u'F');
 }
 
+// Whether strAfter is strBefore with one character put in just before
+// nCaret: a key typed without a selection.
+bool IsOneCharacterTyped(const QString& strBefore, const QString& strAfter, int nCaret)
+{
+    return nCaret > 0 && strAfter.size() == strBefore.size() + 1
+           && QString(strAfter).remove(nCaret - 1, 1) == strBefore;
+}
+
+// strText upper-cased with every character that is no hexadecimal digit
+// taken out; *pRefused gets those, *pCaret moves back by those before it.
+QString HexDigitsOnly(const QString& strText, QString* pRefused, int* pCaret)
+{
+    QString strDigits;
+    const int nCaret = *pCaret;
+    for (int i = 0; i < strText.size(); ++i)
+    {
+        const QChar ch = strText[i].toUpper();
+        if (IsUpperHexDigit(ch))
+            strDigits += ch;
+        else
+        {
+            *pRefused += strText[i];
+            if (i < nCaret)
+                --*pCaret;
+        }
+    }
+    return strDigits;
+}
+
 } // namespace
 
 C_ConfigurationDlgBase::C_ConfigurationDlgBase(FormInfo* pFormInfo, int nIDTemplate)
@@ -75,6 +104,7 @@ C_ConfigurationDlgBase::~C_ConfigurationDlgBase() = default;
 void C_ConfigurationDlgBase::MapDataFlashEvents()
 {
     On(UiEvent::TextChanged, IDC_DATAFLASH_BASE, &C_ConfigurationDlgBase::OnBaseAddressChange);
+    On(UiEvent::KillFocus, IDC_DATAFLASH_BASE, &C_ConfigurationDlgBase::OnBaseAddressDone);
     OnSpin(IDC_DATAFLASH_SPIN, &C_ConfigurationDlgBase::OnDataFlashSpin);
     On(UiEvent::Clicked, IDC_DATAFLASH_CHECK, &C_ConfigurationDlgBase::OnDataFlashCheck);
 }
@@ -266,8 +296,18 @@ void C_ConfigurationDlgBase::UpdateControlState()
 void C_ConfigurationDlgBase::OnDataFlashCheck()
 {
     if (IsDlgButtonChecked(IDC_DATAFLASH_CHECK))
-        SetDlgItemText(IDC_DATAFLASH_BASE, HexText(DataFlashBaseAboveAprom()));
+        SetBaseText(HexText(DataFlashBaseAboveAprom()));
     OnOptionChanged();
+}
+
+// A base the dialog sets itself: no edit of the user's is pending after it,
+// and no note about one stands.
+void C_ConfigurationDlgBase::SetBaseText(const QString& strText)
+{
+    FlagScope rewriting(m_bRewritingBase);
+    m_bBaseEdited = false;
+    m_strBaseNote.clear();
+    SetDlgItemText(IDC_DATAFLASH_BASE, strText);
 }
 
 // Steps the data flash size by the alignment; the base follows from it. The
@@ -286,17 +326,26 @@ int C_ConfigurationDlgBase::OnDataFlashSpin(int nDelta)
     {
         // An out-of-range base can be brought back by a spin: size 0.
         if (GetDlgItemText(IDC_DATAFLASH_SIZE) == QLatin1String("Invalid"))
-            SetDlgItemText(IDC_DATAFLASH_BASE, HexText(dwAprom));
+        {
+            SetBaseText(HexText(dwAprom));
+            OnOptionChanged();
+        }
         return 0;
     }
-    SetDlgItemText(IDC_DATAFLASH_BASE, HexText(dwAprom - static_cast<quint32>(nNewSize)));
+    SetBaseText(HexText(dwAprom - static_cast<quint32>(nNewSize)));
+    OnOptionChanged();
     return 0;
 }
 
-// The base address edit types in overwrite mode: a hex digit replaces the
-// digit after it, so the field keeps its width.
+// The base address is edited as any text: a selection replaced, a paste, a
+// deletion are taken as they are; a digit typed without a selection
+// overwrites the digit after it, so the field keeps its width. Digits are
+// upper-cased; anything else is refused as it is typed and named on the
+// message line. The words follow when the edit is finished.
 void C_ConfigurationDlgBase::OnBaseAddressChange()
 {
+    const QString strBefore = m_strBaseBefore;
+    m_strBaseBefore = GetDlgItemText(IDC_DATAFLASH_BASE);
     // The recompute's rewrite of the edit, and this handler's own, are no
     // typing.
     if (m_bRecomputing || m_bRewritingBase)
@@ -304,24 +353,63 @@ void C_ConfigurationDlgBase::OnBaseAddressChange()
     int nStart = 0;
     int nCaret = 0;
     EditGetSel(IDC_DATAFLASH_BASE, nStart, nCaret);
-    const QString strUpper = GetDlgItemText(IDC_DATAFLASH_BASE).toUpper();
-    QString strResult = strUpper;
-    if (nCaret > 0 && nCaret < strResult.size() && IsUpperHexDigit(strResult[nCaret - 1]))
-        strResult.remove(nCaret, 1);
-    if (strResult != strUpper)
+    QString strText = m_strBaseBefore;
+    if (IsOneCharacterTyped(strBefore, strText, nCaret) && IsUpperHexDigit(strText[nCaret - 1].toUpper())
+        && nCaret < strText.size())
+        strText.remove(nCaret, 1);
+    QString strRefused;
+    const QString strDigits = HexDigitsOnly(strText, &strRefused, &nCaret);
+    if (strDigits != m_strBaseBefore)
     {
         FlagScope rewriting(m_bRewritingBase);
-        SetDlgItemText(IDC_DATAFLASH_BASE, strResult);
-    }
-    EditSetSel(IDC_DATAFLASH_BASE, nCaret, nCaret);
-    EditScrollCaret(IDC_DATAFLASH_BASE);
-    OnOptionChanged();
-    // The recompute may rewrite the text (the bound value, eight digits),
-    // which puts the caret at the end; the next digit typed belongs after
-    // this one.
-    if (GetDlgItemText(IDC_DATAFLASH_BASE).size() == strResult.size())
-    {
+        SetDlgItemText(IDC_DATAFLASH_BASE, strDigits);
         EditSetSel(IDC_DATAFLASH_BASE, nCaret, nCaret);
         EditScrollCaret(IDC_DATAFLASH_BASE);
     }
+    if (!strRefused.isEmpty())
+    {
+        m_strBaseNote = QStringLiteral("\"%1\" is no hexadecimal digit: the base address takes 0-9 and A-F only.")
+                            .arg(strRefused);
+        ShowBaseNote();
+    }
+    m_bBaseEdited = true;
+    UpdateControlState();
+}
+
+void C_ConfigurationDlgBase::OnBaseAddressDone()
+{
+    FinishBaseEdit();
+}
+
+// The typed base through the words and back: the binding keeps its mask
+// bits, so a base between pages goes down to the page it lies in.
+bool C_ConfigurationDlgBase::FinishBaseEdit()
+{
+    if (!m_bBaseEdited)
+        return false;
+    m_bBaseEdited = false;
+    const QString strTyped = GetDlgItemText(IDC_DATAFLASH_BASE);
+    OnOptionChanged();
+    const QString strShown = GetDlgItemText(IDC_DATAFLASH_BASE);
+    const bool bChanged =
+        IsDlgButtonChecked(IDC_DATAFLASH_CHECK) != 0 && ParseHexWord(strTyped) != ParseHexWord(strShown);
+    if (bChanged)
+    {
+        m_strBaseNote = QStringLiteral("The base address %1 was rounded to %2: data flash starts on a %3-byte page.")
+                            .arg(strTyped.isEmpty() ? QStringLiteral("0") : strTyped, strShown)
+                            .arg(GetDataFlashAlignment());
+    }
+    else
+        m_strBaseNote.clear();
+    m_bBaseChangeUnseen = bChanged;
+    ShowBaseNote();
+    return bChanged;
+}
+
+bool C_ConfigurationDlgBase::BaseChangedUnseen()
+{
+    FinishBaseEdit();
+    const bool bUnseen = m_bBaseChangeUnseen;
+    m_bBaseChangeUnseen = false;
+    return bUnseen;
 }

@@ -126,6 +126,18 @@ protected:
     void OnDataFlashCheck();
     int OnDataFlashSpin(int nDelta);
     void OnBaseAddressChange();
+    void OnBaseAddressDone();
+    // Finishes a pending edit of the base address (leaving the field, Enter,
+    // OK): the words are recomputed from it and, when that changed the
+    // value, the message line says so. True when it changed the value.
+    bool FinishBaseEdit();
+    // Finishes a pending edit; true once for a change of the typed base that
+    // no OK press has stopped at yet, so OK never orders a base the user has
+    // not seen.
+    bool BaseChangedUnseen();
+    // Shows m_strBaseNote (or what the family shows first) on the message
+    // line; the base itself has none.
+    virtual void ShowBaseNote() {}
 
     // The chip's APROM size (the APROM image's size limit; in profile mode,
     // where no image is loaded, the chip's "ApRomSize").
@@ -137,6 +149,8 @@ protected:
     const char* LogSource() const override { return "ConfigurationDlgBase"; }
 
     QString m_strDataFlashBase;  // text of 26054: hex digits without prefix
+    QString m_strBaseNote;       // about the last base edit: a character refused, a value rounded
+    QString m_strBaseBefore;     // the edit's text before its latest change
     std::vector<std::unique_ptr<I_VarControl>> m_vecVarControls;  // run in this order
     RomImage m_imgAprom;
     RomImage m_imgDataFlash;
@@ -146,6 +160,7 @@ protected:
 
 private:
     void MapDataFlashEvents();
+    void SetBaseText(const QString& strText);
     // One conversion step of every binding; failures are logged as
     // "Error convert <pszLogAs>. ..." unless pszLogAs is null.
     void RunVarStep(bool (I_VarControl::*pfnStep)(), const char* pszLogAs);
@@ -157,4 +172,6 @@ private:
     bool m_bPrepared = false;
     bool m_bRecomputing = false;
     bool m_bRewritingBase = false;
+    bool m_bBaseEdited = false;        // typed into since the last recompute
+    bool m_bBaseChangeUnseen = false;  // a finished edit changed the typed value
 };

@@ -364,11 +364,12 @@ void C_TemplateFamilyDlg::DoDataExchange(DataExchange* pDX)
     if (pDX->m_bSaveAndValidate)
         return;
     // Display only: never read back.
+    QString strMessageLine = MessageLineText();
     const std::pair<int, QString*> displays[] = {
         {m_family.nConfig0Text, &m_strConfig0Text}, {m_family.nConfig1Text, &m_strConfig1Text},
         {m_family.nApromSum, &m_strApromSum},       {m_family.nLdromSum, &m_strLdromSum},
         {m_family.nDataFlashSum, &m_strDataFlashSum}, {m_family.nSpiFlashSum, &m_strSpiFlashSum},
-        {IDC_MESSAGE_LINE, &m_strLastError},
+        {IDC_MESSAGE_LINE, &strMessageLine},
     };
     for (const auto& [nID, pText] : displays)
         if (nID != 0)
@@ -479,8 +480,24 @@ void C_TemplateFamilyDlg::OnBack()
 // ---------------------------------------------------------------------------
 // OK
 
+QString C_TemplateFamilyDlg::MessageLineText() const
+{
+    return m_strLastError.isEmpty() ? m_strBaseNote : m_strLastError;
+}
+
+void C_TemplateFamilyDlg::ShowBaseNote()
+{
+    SetDlgItemText(IDC_MESSAGE_LINE, MessageLineText());
+}
+
 bool C_TemplateFamilyDlg::AcceptOk()
 {
+    // A base the edit's end changed is shown before anything is ordered.
+    if (BaseChangedUnseen())
+    {
+        StartBlink(m_strBaseNote);
+        return false;
+    }
     OnOptionChanged();
     if (m_strLastError.isEmpty())
     {

@@ -179,6 +179,7 @@ protected:
     void AfterRecompute() override;
     bool AcceptOk() final;
     void DoDataExchange(DataExchange* pDX) override;
+    void ShowBaseNote() override;
 
     quint32 m_dwConfig0 = 0xFFFFFFFF;
     quint32 m_dwConfig1 = 0xFFFFFFFF;
@@ -197,6 +198,8 @@ protected:
 private:
     void MapFlowEvents();
     void MapOptionEvents();
+    // The message line: the data flash verdict, else the base edit's note.
+    QString MessageLineText() const;
     // The data flash rules of the words; empty when they hold.
     QString DataFlashVerdict() const;
     void StartBlink(const QString& strMessage);

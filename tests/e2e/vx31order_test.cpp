@@ -272,3 +272,45 @@ TEST_F(VX31OrderTest, DataFlashImageWithTheChipsDefaultWordsOpensWithDataFlashOn
         }
     }
 }
+
+// The base address as a person edits it, with real keys: the text is taken
+// as typed and the words follow when the edit ends (leaving the field,
+// Enter); a value between pages is rounded down and said so on the message
+// line, and the Enter that rounded it does not order yet; a character that
+// is no hexadecimal digit never enters the field.
+TEST_F(VX31OrderTest, BaseAddressIsTypedAsTextAndRoundedWhenTheEditEnds)
+{
+    FormInfo info = Request("VX31B32F", 0xFFFFFFFF, 0x000FFFFF);  // boots from APROM
+    info.strApromFile = MakeImage("app.bin", 0x1234, 1);
+    const QString form = WorkPath("order.frm");
+    const QString rounded =
+        QStringLiteral("The base address 7E01 was rounded to 00007E00: data flash starts on a 512-byte page.");
+    const int nResult = RunWizard(info, IDD_VX31, [&](DialogDriver& d) {
+        d.Type(kFormPath, form);
+        d.Click(kDataFlash);
+        EXPECT_EQ(d.Text(kBase), QStringLiteral("00001400"));
+
+        d.SelectAll(kBase);
+        d.Type(kBase, QStringLiteral("7E00"));
+        EXPECT_EQ(d.Text(kBase), QStringLiteral("7E00"));  // nothing masked while typing
+        d.PressTab();
+        EXPECT_EQ(d.Text(kBase), QStringLiteral("00007E00"));
+        EXPECT_EQ(d.Text(kConfig1), QStringLiteral("0x00007E00"));
+        EXPECT_EQ(d.Text(kMessage), QString());
+
+        d.SelectAll(kBase);
+        d.Type(kBase, QStringLiteral("7E01"));
+        d.PressEnter();
+        EXPECT_TRUE(d.IsOpen());
+        EXPECT_EQ(d.Text(kBase), QStringLiteral("00007E00"));
+        EXPECT_EQ(d.Text(kMessage), rounded);
+
+        d.SelectAll(kBase);
+        d.Type(kBase, QStringLiteral("7e0G0"));
+        EXPECT_EQ(d.Text(kBase), QStringLiteral("7E00"));
+        EXPECT_TRUE(d.Text(kMessage).startsWith(QStringLiteral("\"G\" is no hexadecimal digit"))) << d.Text(kMessage).toStdString();
+        d.PressEnter();  // a value typed whole: ordered as it stands
+    });
+    ASSERT_EQ(nResult, 0) << Transcript().toStdString();
+    EXPECT_TRUE(ExpectCompleteForm(form).contains("0x00007E00"));
+}

@@ -127,6 +127,7 @@ TEST_F(VX31Test, BaseAddressKeepsOnlyWholePages)
             ASSERT_EQ(d.Text(IDC_DATAFLASH_BASE), QStringLiteral("00000000"));
             d.SelectText(IDC_DATAFLASH_BASE, 5, 5);
             d.Type(IDC_DATAFLASH_BASE, QString::fromLatin1(c.typed));
+            d.PressTab();  // the words follow once the field is left
             EXPECT_EQ(d.Text(IDC_DATAFLASH_BASE), QString::fromLatin1(c.shown));
             d.PressEsc();
         });
