@@ -319,12 +319,12 @@ const TemplateFamily& C_ConfigurationDlgTQ60::FamilyRow()
 }
 
 C_ConfigurationDlgTQ60::C_ConfigurationDlgTQ60(FormInfo* pFormInfo)
-    : C_TemplateFamilyDlg(FamilyRow(), pFormInfo)
+    : C_ConfigurationDlgBase(FamilyRow(), pFormInfo)
 {
 }
 
 C_ConfigurationDlgTQ60::C_ConfigurationDlgTQ60(const QString& strPartNo, const QString& strProfileFile)
-    : C_TemplateFamilyDlg(FamilyRow(), strPartNo, strProfileFile)
+    : C_ConfigurationDlgBase(FamilyRow(), strPartNo, strProfileFile)
 {
 }
 
@@ -357,7 +357,7 @@ void C_ConfigurationDlgTQ60::BuildBindings()
 // opens; the watchdog boxes keep their own pairing rule, which recomputes.
 void C_ConfigurationDlgTQ60::InitControls()
 {
-    C_TemplateFamilyDlg::InitControls();
+    C_ConfigurationDlgBase::InitControls();
     On(UiEvent::Clicked, IDC_WATCHDOG, &C_ConfigurationDlgTQ60::OnWatchdog);
     On(UiEvent::Clicked, IDC_WATCHDOG_POWER_DOWN, &C_ConfigurationDlgTQ60::OnWatchdogPowerDown);
 }

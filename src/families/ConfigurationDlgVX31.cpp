@@ -173,13 +173,13 @@ C_ConfigurationDlgVX31::C_ConfigurationDlgVX31(const QString& strPartNo, const Q
 }
 
 C_ConfigurationDlgVX31::C_ConfigurationDlgVX31(const TemplateFamily& family, FormInfo* pFormInfo)
-    : C_TemplateFamilyDlg(family, pFormInfo)
+    : C_ConfigurationDlgBase(family, pFormInfo)
 {
 }
 
 C_ConfigurationDlgVX31::C_ConfigurationDlgVX31(const TemplateFamily& family, const QString& strPartNo,
                                                const QString& strProfileFile)
-    : C_TemplateFamilyDlg(family, strPartNo, strProfileFile)
+    : C_ConfigurationDlgBase(family, strPartNo, strProfileFile)
 {
 }
 

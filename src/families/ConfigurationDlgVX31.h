@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TemplateFamilyDlg.h"
+#include "ConfigurationDlgBase.h"
 
 #include <QStringList>
 
@@ -19,7 +19,7 @@
 // "OptBodVoltage", "OptBodHysteresis", "OptLvr", "OptSecurityLock".
 //
 // The VX43 dialog is this one with more options: it derives from it.
-class C_ConfigurationDlgVX31 : public C_TemplateFamilyDlg
+class C_ConfigurationDlgVX31 : public C_ConfigurationDlgBase
 {
 public:
     explicit C_ConfigurationDlgVX31(FormInfo* pFormInfo);

@@ -188,12 +188,12 @@ const TemplateFamily& C_ConfigurationDlgVX48::FamilyRow()
 }
 
 C_ConfigurationDlgVX48::C_ConfigurationDlgVX48(FormInfo* pFormInfo)
-    : C_TemplateFamilyDlg(FamilyRow(), pFormInfo)
+    : C_ConfigurationDlgBase(FamilyRow(), pFormInfo)
 {
 }
 
 C_ConfigurationDlgVX48::C_ConfigurationDlgVX48(const QString& strPartNo, const QString& strProfileFile)
-    : C_TemplateFamilyDlg(FamilyRow(), strPartNo, strProfileFile)
+    : C_ConfigurationDlgBase(FamilyRow(), strPartNo, strProfileFile)
 {
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TemplateFamilyDlg.h"
+#include "ConfigurationDlgBase.h"
 
 // The VX48 family dialog (template 26003, "VX48 Form File Generator").
 //
@@ -24,7 +24,7 @@
 // Form template "FormVX48". Value-table keys it adds after the shared ones
 // (data/templates/README.md): "OptBoot", "OptBodEnable", "OptLdromControl",
 // "OptSecurityLock".
-class C_ConfigurationDlgVX48 : public C_TemplateFamilyDlg
+class C_ConfigurationDlgVX48 : public C_ConfigurationDlgBase
 {
 public:
     explicit C_ConfigurationDlgVX48(FormInfo* pFormInfo);

@@ -432,8 +432,8 @@ TEST_F(VX31Test, TitleTakesTheFirstFourCharactersOfThePart)
 
 TEST_F(VX31Test, FamilyChipListsFollowAvailableChips)
 {
-    EXPECT_EQ(C_TemplateFamilyDlg::FamilyChipList("VX31"), (QStringList{"VX31A64D", "VX31A128D", "VX31B32F"}));
-    EXPECT_EQ(C_TemplateFamilyDlg::FamilyChipList("VX43"), (QStringList{"VX43E64A", "VX43E128B", "VX43F256C"}));
+    EXPECT_EQ(C_ConfigurationDlgBase::FamilyChipList("VX31"), (QStringList{"VX31A64D", "VX31A128D", "VX31B32F"}));
+    EXPECT_EQ(C_ConfigurationDlgBase::FamilyChipList("VX43"), (QStringList{"VX43E64A", "VX43E128B", "VX43F256C"}));
     // The dialog's list shows the family's chips with its own part chosen.
     FormInfo info = Request("VX31A128D");
     RunDialog(info, [](DialogDriver& d) {
