@@ -1,6 +1,5 @@
 #include "ConfigurationDlgBase.h"
 
-#include "ArchiveMemberName.h"
 #include "ChipDefaults.h"
 #include "ChipItemRegistry.h"
 #include "DialogOrder.h"
@@ -9,6 +8,7 @@
 #include "ItemProperty.h"
 #include "KestraSettings.h"
 #include "ModuleInfo.h"
+#include "OrderContent.h"
 #include "PathHelpers.h"
 #include "Services.h"
 #include "VarCheck.h"
@@ -34,22 +34,6 @@ QString Hex8(quint32 dwValue)
 void LogError(const QString& strText, int nLine)
 {
     ZyLog().LogAt(strText, ZYLOG_ERROR, kLogSource, nLine);
-}
-
-QString ImageLabel(FormImage image)
-{
-    switch (image)
-    {
-    case FormImage::Aprom:
-        return QStringLiteral("APROM");
-    case FormImage::DataFlash:
-        return QStringLiteral("Data Flash");
-    case FormImage::Ldrom:
-        return QStringLiteral("LDROM");
-    case FormImage::SpiFlash:
-        return QStringLiteral("SPI Flash");
-    }
-    return QString();
 }
 
 // Chip lists per library folder and family key, for the life of the process.
@@ -480,27 +464,12 @@ QString ChecksumText(const RomImage& image)
     return QString::asprintf("0x%04X", ByteSum(image) & 0xFFFFu);
 }
 
-QString EnabledText(int nOn)
-{
-    return nOn ? QStringLiteral("Enabled") : QStringLiteral("Disabled");
-}
-
-QString LockedText(int nLocked)
-{
-    return nLocked ? QStringLiteral("Locked") : QStringLiteral("Unlocked");
-}
-
 int IndexIgnoringCase(const QStringList& items, const QString& strText)
 {
     for (int i = 0; i < items.size(); ++i)
         if (items[i].compare(strText, Qt::CaseInsensitive) == 0)
             return i;
     return -1;
-}
-
-QString Crc32Text(const RomImage& image)
-{
-    return Hex8(image.data.isEmpty() ? 0u : Crc32(image));
 }
 
 QStringList C_ConfigurationDlgBase::FamilyChipList(const QString& strFamilyKey)
@@ -918,22 +887,6 @@ bool C_ConfigurationDlgBase::AcceptOk()
     return true;
 }
 
-const RomImage& C_ConfigurationDlgBase::Image(FormImage image) const
-{
-    switch (image)
-    {
-    case FormImage::Aprom:
-        return m_imgAprom;
-    case FormImage::DataFlash:
-        return m_imgDataFlash;
-    case FormImage::Ldrom:
-        return m_imgLdrom;
-    case FormImage::SpiFlash:
-        break;
-    }
-    return m_imgSpiFlash;
-}
-
 const DialogOrderStyle& C_ConfigurationDlgBase::TemplateOrderStyle()
 {
     static const DialogOrderStyle style = [] {
@@ -972,65 +925,5 @@ Order C_ConfigurationDlgBase::MakeOrder() const
 
 QList<QPair<QString, QString>> C_ConfigurationDlgBase::FormValues() const
 {
-    const bool bSpi = m_family.bSpiFlash;
-    FormValueList values;
-    // Every value stays on its line of the form, whatever the user typed or
-    // the image's file is called.
-    auto add = [&values](const char* pszKey, const QString& strValue) {
-        values.append({QString::fromLatin1(pszKey), OnOneLine(strValue)});
-    };
-    add("Config0", m_strConfig0Text);
-    add("Config1", m_strConfig1Text);
-    add("PartNo", m_strPartNo);
-    if (m_family.bCustomerCodeChip)
-    {
-        const QString* pCode = GetChipItem(m_strPartNo)->GetString(QStringLiteral("CustomerCodeChip"));
-        add("CustomerCodeChip", pCode != nullptr ? *pCode : m_strPartNo);
-    }
-    add("CustomerCode", m_strCustomerCode);
-    add("CustomerName", m_strCustomerName);
-    add("ApRomFile", m_imgAprom.strPath);
-    add("LdRomFile", m_imgLdrom.strPath);
-    if (bSpi)
-        add("SpiFlashFile", m_imgSpiFlash.strPath);
-    add("DataFlashFile", m_imgDataFlash.strPath);
-    add("CheckSum_Aprom", ChecksumText(m_imgAprom));
-    add("CheckSum_Ldrom", ChecksumText(m_imgLdrom));
-    if (bSpi)
-        add("CheckSum_SpiFlash", ChecksumText(m_imgSpiFlash));
-    add("CheckSum_DataFlash", ChecksumText(m_imgDataFlash));
-    add("CRC32_Aprom", Crc32Text(m_imgAprom));
-    add("CRC32_Ldrom", Crc32Text(m_imgLdrom));
-    if (bSpi)
-        add("CRC32_SpiFlash", Crc32Text(m_imgSpiFlash));
-    add("CRC32_DataFlash", Crc32Text(m_imgDataFlash));
-
-    // Each image under the name the archive holds it by (the pack's rule).
-    QString archiveNames[4];
-    QStringList taken;
-    for (FormImage image : m_family.imageOrder)
-    {
-        if (Image(image).data.isEmpty())
-            continue;
-        QString strFileName;
-        SplitPath(Image(image).strPath, nullptr, &strFileName);
-        archiveNames[int(image)] = UniqueArchiveName(strFileName, ImageLabel(image), taken);
-        taken << archiveNames[int(image)];
-    }
-    add("ApRomArchiveName", archiveNames[int(FormImage::Aprom)]);
-    add("LdRomArchiveName", archiveNames[int(FormImage::Ldrom)]);
-    if (bSpi)
-        add("SpiFlashArchiveName", archiveNames[int(FormImage::SpiFlash)]);
-    add("DataFlashArchiveName", archiveNames[int(FormImage::DataFlash)]);
-
-    // The data flash in words: where it starts and how large it is.
-    const quint32 dwBase = m_dwConfig1 & 0x000FFFFFu;
-    const qint64 nSize = qint64(quint32(ApromSize())) - qint64(dwBase);
-    add("OptDataFlash", EnabledText(m_nDataFlashEnable));
-    add("OptDataFlashBase", m_nDataFlashEnable ? Hex8(dwBase) : QStringLiteral("-"));
-    add("OptDataFlashSize", m_nDataFlashEnable && nSize >= 0
-                                ? QStringLiteral("%1 KB").arg(QString::number(double(nSize) / 1024, 'f', 1))
-                                : QStringLiteral("-"));
-    AddFamilyValues(values);
-    return values;
+    return TemplateFormValues(MakeOrder());
 }

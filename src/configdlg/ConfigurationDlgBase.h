@@ -99,12 +99,6 @@ struct TemplateFamily
 //   AfterConfigToMembers()   members that are not bindings.
 //   CrossCheckConfig0()      Config0 recomputed from the controls alone;
 //                            return m_dwConfig0 to have no cross-check.
-//   AddFamilyValues()        value-table keys after the shared ones (the
-//                            Part's keys, then "OptDataFlash",
-//                            "OptDataFlashBase", "OptDataFlashSize"): the
-//                            family's options in words, for the form
-//                            template; document them in
-//                            data/templates/README.md.
 //   PresetFromProfile()      profile mode without a
 //                            profile file: what the dialog starts from.
 //
@@ -158,8 +152,8 @@ public:
     // "Need at least 2 configs. %d passed in." (logged) and touch nothing.
     bool GetConfigs(quint32* pConfigs, int nCount) override;
 
-    // The value table "ChipConfig" in the order its keys are set: the
-    // shared keys of the family's flags, then AddFamilyValues().
+    // The value table "ChipConfig" of the order the dialog holds, as the
+    // order layer makes it for the form.
     QList<QPair<QString, QString>> FormValues() const;
 
     // The chips of a family key, in the order of "AvailableChips" of the
@@ -194,8 +188,6 @@ protected:
     // Whether the words start the chip from LDROM: an order without an LDROM
     // image is then questioned before it is written.
     virtual bool BootsFromLdrom() const { return false; }
-    using FormValueList = QList<QPair<QString, QString>>;
-    virtual void AddFamilyValues(FormValueList& values) const { Q_UNUSED(values); }
     // Profile mode only, after BuildBindings and before ConfigToMembers. The
     // default: every binding loads its profile value, then MembersToConfig.
     virtual void PresetFromProfile();
@@ -352,7 +344,6 @@ private:
     Order MakeOrder() const;
     static const DialogOrderStyle& TemplateOrderStyle();
     void RememberFormFile();
-    const RomImage& Image(FormImage image) const;
 
     const TemplateFamily& m_family;
     const FamilyDescription& m_description;
@@ -363,14 +354,9 @@ private:
     bool m_bBaseChangeUnseen = false;  // a finished edit changed the typed value
 };
 
-// Option texts for the value table: "Enabled"/"Disabled", "Locked"/"Unlocked".
-QString EnabledText(int nOn);
-QString LockedText(int nLocked);
-
 // The position of strText in items compared ignoring case; -1 when absent.
 int IndexIgnoringCase(const QStringList& items, const QString& strText);
 
-// The display text of a 16-bit checksum ("0x%04X") and of a CRC-32
-// ("0x%08X") of an image; an image that holds no data gives 0.
+// The display text of an image's 16-bit checksum ("0x%04X"); an image that
+// holds no data gives 0.
 QString ChecksumText(const RomImage& image);
-QString Crc32Text(const RomImage& image);

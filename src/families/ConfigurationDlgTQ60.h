@@ -64,7 +64,6 @@ protected:
     void InitControls() override;
     void BeforeConfigToMembers() override;
     bool BootsFromLdrom() const override { return ((m_dwConfig0 >> 6) & 3u) < 2; }  // 0, 1: LDROM (with IAP)
-    void AddFamilyValues(FormValueList& values) const override;
 
 private:
     void OnWatchdog();

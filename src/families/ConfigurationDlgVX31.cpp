@@ -223,13 +223,3 @@ quint32 C_ConfigurationDlgVX31::CrossCheckConfig0()
     return dwWord;
 }
 
-void C_ConfigurationDlgVX31::AddFamilyValues(FormValueList& values) const
-{
-    values.append({QStringLiteral("OptBoot"), m_strBoot});
-    values.append({QStringLiteral("OptBodEnable"), EnabledText(m_nBodEnable)});
-    values.append({QStringLiteral("OptBodReset"), EnabledText(m_nBodResetEnable)});
-    values.append({QStringLiteral("OptBodVoltage"), m_strBodVoltage});
-    values.append({QStringLiteral("OptBodHysteresis"), m_strHysteresis});
-    values.append({QStringLiteral("OptLvr"), EnabledText(m_nLvrEnable)});
-    values.append({QStringLiteral("OptSecurityLock"), LockedText(m_nSecurityLock)});
-}

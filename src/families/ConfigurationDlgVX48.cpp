@@ -221,10 +221,3 @@ quint32 C_ConfigurationDlgVX48::CrossCheckConfig0()
     return ClearedIfChecked(dwWord, IDC_SECURITY_LOCK, kSecurityLockBit);
 }
 
-void C_ConfigurationDlgVX48::AddFamilyValues(FormValueList& values) const
-{
-    values.append({QStringLiteral("OptBoot"), m_strBoot});
-    values.append({QStringLiteral("OptBodEnable"), EnabledText(m_nBodEnable)});
-    values.append({QStringLiteral("OptLdromControl"), EnabledText(m_nLdromControl)});
-    values.append({QStringLiteral("OptSecurityLock"), LockedText(m_nSecurityLock)});
-}

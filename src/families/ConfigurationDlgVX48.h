@@ -36,7 +36,6 @@ protected:
     void BuildBindings() override;
     quint32 CrossCheckConfig0() override;
     bool BootsFromLdrom() const override { return (m_dwConfig0 & 0x80u) == 0; }  // bit 7: 0 "LDROM"
-    void AddFamilyValues(FormValueList& values) const override;
 
     int m_nBodEnable = 0;
     int m_nSecurityLock = 0;
