@@ -30,7 +30,7 @@ enum : int
     IDC_DATAFLASH_SPIN = 26059,   // steps the data flash size by the alignment
 };
 
-// Controls the template-family dialogs share beyond the base's.
+// The other controls the template-family dialogs share.
 enum : int
 {
     IDC_PART_LIST = 1103,         // part number list (always disabled)
@@ -99,8 +99,8 @@ struct TemplateFamily
 //   AfterConfigToMembers()   members that are not bindings.
 //   CrossCheckConfig0()      Config0 recomputed from the controls alone;
 //                            return m_dwConfig0 to have no cross-check.
-//   PresetFromProfile()      profile mode without a
-//                            profile file: what the dialog starts from.
+//   PresetFromProfile()      profile mode without a profile file: what the
+//                            dialog starts from.
 //
 // What a family must not repeat: list filling (every list binding's items
 // are filled when the dialog opens), option-change events (every check box,
@@ -110,10 +110,11 @@ struct TemplateFamily
 // display texts (give their ids), OK, Back, Cancel, the blink, GetConfigs.
 // A family that needs more events maps them in its constructor with On(...);
 // a later entry for the same id and event wins.
-// How the flow runs. The dialog checks the request against the chip while it is constructed and
-// loads the images within the chip's sizes, owns the family's control
-// bindings and runs them on every data exchange, drives the data flash group,
-// and owns the dialog's flow:
+//
+// How the flow runs. The dialog checks the request against the chip while it
+// is constructed and loads the images within the chip's sizes, owns the
+// family's control bindings and runs them on every data exchange, drives the
+// data flash group, and owns the dialog's flow:
 //
 // - completing construction (Prepare, run once before the dialog is used):
 //   BuildBindings; then PresetFromRequest (request mode) or
@@ -125,9 +126,11 @@ struct TemplateFamily
 //   MembersToConfig, ConfigToMembers, members into controls,
 //   UpdateControlState, AfterRecompute. It never re-enters itself: the
 //   change events its own exchange raises (the base address edit) are
-//   ignored while it runs;
-// - OK: AcceptOk decides; when it answers true the form file path goes back
-//   to the request and the dialog ends with the form produced. Cancel (Esc,
+//   ignored while it runs. Typing into the base address runs it only when
+//   the edit ends (the field is left, Enter, OK);
+// - OK: AcceptOk decides (the data flash rules on the message line, then
+//   DialogOrder); when it answers true the form file path goes back to the
+//   request and the dialog ends with the form produced. Cancel (Esc,
 //   the window's close button) ends it cancelled.
 //
 // The data flash lies at the top of the APROM space: base address + data
