@@ -2,15 +2,14 @@
 
 #include "ChildProcess.h"
 #include "ChipItemRegistry.h"
-#include "ConfigurationDlgTQ60.h"
-#include "ConfigurationDlgVX31.h"
-#include "ConfigurationDlgVX43.h"
-#include "ConfigurationDlgVX48.h"
 #include "ItemProperty.h"
 #include "KestraBuildConfig.h"
 #include "KestraLib.h"
 #include "ModuleInfo.h"
+#include "ChipDescription.h"
+#include "OptionJson.h"
 #include "OrderArchive.h"
+#include "OrderCodec.h"
 #include "OrderFormText.h"
 #include "PathHelpers.h"
 #include "ReadmeFile.h"
@@ -57,21 +56,21 @@ bool ReadAllBytes(const QString& strPath, QByteArray* pBytes)
 
 struct ImageKeys
 {
-    FormImage image;
-    const char* pszLabel;
+    OrderImage image;
     const char* pszFile;
     const char* pszSum;
     const char* pszCrc;
 };
 
+// The value-table keys of each image in a template family's form.
 const ImageKeys kImageKeys[] = {
-    {FormImage::Aprom, "APROM", "ApRomFile", "CheckSum_Aprom", "CRC32_Aprom"},
-    {FormImage::Ldrom, "LDROM", "LdRomFile", "CheckSum_Ldrom", "CRC32_Ldrom"},
-    {FormImage::DataFlash, "Data Flash", "DataFlashFile", "CheckSum_DataFlash", "CRC32_DataFlash"},
-    {FormImage::SpiFlash, "SPI Flash", "SpiFlashFile", "CheckSum_SpiFlash", "CRC32_SpiFlash"},
+    {OrderImage::Aprom, "ApRomFile", "CheckSum_Aprom", "CRC32_Aprom"},
+    {OrderImage::Ldrom, "LdRomFile", "CheckSum_Ldrom", "CRC32_Ldrom"},
+    {OrderImage::DataFlash, "DataFlashFile", "CheckSum_DataFlash", "CRC32_DataFlash"},
+    {OrderImage::SpiFlash, "SpiFlashFile", "CheckSum_SpiFlash", "CRC32_SpiFlash"},
 };
 
-const ImageKeys& KeysOf(FormImage image)
+const ImageKeys& KeysOf(OrderImage image)
 {
     for (const ImageKeys& keys : kImageKeys)
         if (keys.image == image)
@@ -79,11 +78,13 @@ const ImageKeys& KeysOf(FormImage image)
     return kImageKeys[0];
 }
 
-const QList<const TemplateFamily*>& TemplateFamilies()
+// The families whose forms are rendered from a template, from the one table.
+QList<const FamilyDescription*> TemplateFamilies()
 {
-    static const QList<const TemplateFamily*> families = {
-        &C_ConfigurationDlgTQ60::FamilyRow(), &C_ConfigurationDlgVX31::FamilyRow(),
-        &C_ConfigurationDlgVX43::FamilyRow(), &C_ConfigurationDlgVX48::FamilyRow()};
+    QList<const FamilyDescription*> families;
+    for (const FamilyDescription* family : FamilyDescriptions())
+        if (!family->templateName.isEmpty())
+            families.append(family);
     return families;
 }
 
@@ -109,10 +110,10 @@ bool LoadTemplates(QMap<QString, std::string>* pTemplates, QString* pProblem)
                               QStringLiteral("-o") + folder.path(), QStringLiteral("--"), strArchive},
                              QByteArrayLiteral(KESTRA_TEMPLATE_PASSWORD "\n"))
         && child.ReadAll(output) && child.ExitedNormally() && child.ExitCode() == 0;
-    for (const TemplateFamily* pFamily : TemplateFamilies()) {
+    for (const FamilyDescription* pFamily : TemplateFamilies()) {
         QByteArray text;
-        if (bDone && ReadAllBytes(QDir(folder.path()).filePath(QString::fromLatin1(pFamily->pszTemplateName)), &text))
-            pTemplates->insert(QString::fromLatin1(pFamily->pszTemplateName), text.toStdString());
+        if (bDone && ReadAllBytes(QDir(folder.path()).filePath(pFamily->templateName), &text))
+            pTemplates->insert(pFamily->templateName, text.toStdString());
     }
     if (pTemplates->size() != TemplateFamilies().size()) {
         *pProblem = QStringLiteral("cannot take the form templates out of %1").arg(strArchive);
@@ -152,7 +153,7 @@ QString UniqueMemberName(const QString& strPath, const QString& strLabel, const 
     return strName;
 }
 
-void ReadTemplateValues(const TemplateFamily& family, const std::map<std::string, std::string>& values,
+void ReadTemplateValues(const FamilyDescription& family, const std::map<std::string, std::string>& values,
                         OrderForm* pForm)
 {
     auto value = [&values](const char* pszKey) {
@@ -173,15 +174,13 @@ void ReadTemplateValues(const TemplateFamily& family, const std::map<std::string
         pForm->words.append(dwWord);
     }
     QSet<QString> taken;
-    for (FormImage image : family.imageOrder) {
+    for (OrderImage image : family.images) {
         const ImageKeys& keys = KeysOf(image);
-        if (image == FormImage::SpiFlash && !family.bSpiFlash)
-            continue;
         const QString strPath = QString::fromStdString(value(keys.pszFile));
         if (strPath.isEmpty())
             continue;
         StatedImage stated;
-        stated.strLabel = QString::fromLatin1(keys.pszLabel);
+        stated.strLabel = OrderImageLabel(image);
         stated.strStatedPath = strPath;
         stated.strArchiveName = UniqueMemberName(strPath, stated.strLabel, taken);
         taken.insert(stated.strArchiveName);
@@ -220,9 +219,9 @@ bool ReadTemplateForm(const QByteArray& file, OrderForm* pForm)
     }
     const std::string strBody = trailer.body.toStdString();
     TemplateMatch best;
-    const TemplateFamily* pBest = nullptr;
-    for (const TemplateFamily* pFamily : TemplateFamilies()) {
-        const TemplateMatch match = MatchTemplate(templates.value(QString::fromLatin1(pFamily->pszTemplateName)), strBody);
+    const FamilyDescription* pBest = nullptr;
+    for (const FamilyDescription* pFamily : TemplateFamilies()) {
+        const TemplateMatch match = MatchTemplate(templates.value(pFamily->templateName), strBody);
         if (match.bMatched || pBest == nullptr || match.nFormLine > best.nFormLine) {
             best = match;
             pBest = pFamily;
@@ -233,8 +232,8 @@ bool ReadTemplateForm(const QByteArray& file, OrderForm* pForm)
     if (!best.bMatched && !trailer.bPresent)
         return false;  // neither a trailer nor a template's text: not an order form
     pForm->kind = OrderForm::TemplateForm;
-    pForm->strFamily = QString::fromLatin1(pBest->pszKey);
-    pForm->strTemplate = QString::fromLatin1(pBest->pszTemplateName);
+    pForm->strFamily = pBest->key;
+    pForm->strTemplate = pBest->templateName;
     ReadTrailer(trailer, pForm);
     Check(pForm->findings, QStringLiteral("form"), best.bMatched,
           QStringLiteral("follows template %1").arg(pForm->strTemplate),
@@ -430,6 +429,18 @@ void CheckReadme(const OrderForm& form, QList<OrderFinding>& findings)
         Add(findings, strCheck, OrderFinding::Failed, QStringLiteral("its text was changed"));
 }
 
+// Bits no option sets hold fixed values; one that differs is named, since
+// neither the options nor the form's text show it.
+void CheckReservedBits(const StatedOptions& options, QList<OrderFinding>& findings)
+{
+    for (int i = 0; i < options.notAtFixedValue.size(); ++i)
+        if (options.notAtFixedValue.at(i) != 0)
+            Add(findings, QStringLiteral("reserved bits"), OrderFinding::Failed,
+                QStringLiteral("Config%1 bits %2 belong to no option and are not at their fixed value")
+                    .arg(i)
+                    .arg(Hex(options.notAtFixedValue.at(i), 8)));
+}
+
 QString ResultWord(OrderFinding::Result result)
 {
     switch (result) {
@@ -464,24 +475,25 @@ OrderForm ReadOrderForm(const QString& strFormPath)
     return form;
 }
 
-bool DecodeStatedOptions(const OrderForm& form, QList<DecodedOption>* pOptions, QString* pError)
+bool DecodeStatedOptions(const OrderForm& form, StatedOptions* pOptions, QString* pError)
 {
     ChipDescription chip;
-    QList<quint32> outside;
     if (!DescribeChip(form.strPartNo, &chip, pError))
         return false;
-    if (chip.strFamily != form.strFamily) {
-        *pError = QStringLiteral("%1 is a chip of family %2, not %3").arg(form.strPartNo, chip.strFamily, form.strFamily);
+    if (chip.facts.family != form.strFamily) {
+        *pError = QStringLiteral("%1 is a chip of family %2, not %3").arg(form.strPartNo, chip.facts.family, form.strFamily);
         return false;
     }
-    if (form.words.size() != chip.nWordCount) {
+    if (form.words.size() != chip.family->wordCount) {
         *pError = QStringLiteral("the form states %1 configuration word(s); %2 takes %3")
                       .arg(form.words.size())
                       .arg(form.strPartNo)
-                      .arg(chip.nWordCount);
+                      .arg(chip.family->wordCount);
         return false;
     }
-    return DecodeWords(chip, form.words, pOptions, &outside, pError);
+    pOptions->family = chip.family;
+    pOptions->values = Decode(*chip.family, chip.facts, form.words, &pOptions->notAtFixedValue);
+    return true;
 }
 
 OrderVerdict VerifyOrder(const QString& strFormPath)
@@ -494,11 +506,13 @@ OrderVerdict VerifyOrder(const QString& strFormPath)
 
     QString strError;
     if (!verdict.form.strPartNo.isEmpty() && DecodeStatedOptions(verdict.form, &verdict.options, &strError)) {
-        for (const DecodedOption& option : verdict.options)
+        for (const FamilyOption& option : verdict.options.family->options) {
+            const QString strValue = verdict.options.values.value(option.key);
             Add(verdict.findings, QStringLiteral("option"), OrderFinding::Info,
-                QStringLiteral("%1 = %2").arg(option.option.strKey, option.strValue.isEmpty()
-                                                                         ? QStringLiteral("(no value of the list)")
-                                                                         : option.option.TextOf(option.strValue)));
+                QStringLiteral("%1 = %2").arg(option.key, strValue.isEmpty() ? QStringLiteral("(no value of the list)")
+                                                                            : ChoiceText(option, strValue)));
+        }
+        CheckReservedBits(verdict.options, verdict.findings);
     } else if (!verdict.form.strPartNo.isEmpty()) {
         Add(verdict.findings, QStringLiteral("option"), OrderFinding::Failed,
             QStringLiteral("the words cannot be read as options: %1").arg(strError));
@@ -556,11 +570,8 @@ QJsonObject VerdictJson(const OrderVerdict& verdict)
             object.insert(QStringLiteral("crc32"), Hex(image.dwCrc, 8));
         images.append(object);
     }
-    QJsonArray options;
-    for (const DecodedOption& option : verdict.options)
-        options.append(QJsonObject{{QStringLiteral("key"), option.option.strKey},
-                                   {QStringLiteral("value"), option.strValue},
-                                   {QStringLiteral("text"), option.option.TextOf(option.strValue)}});
+    const QJsonArray options = verdict.options.family ? DecodedOptionsJson(*verdict.options.family, verdict.options.values)
+                                                      : QJsonArray();
     return QJsonObject{{QStringLiteral("form"), verdict.form.strPath},
                        {QStringLiteral("ok"), verdict.nExit == 0},
                        {QStringLiteral("exitCode"), verdict.nExit},

@@ -1,0 +1,58 @@
+#include "OptionJson.h"
+
+QString Hex8(quint32 value)
+{
+    return QStringLiteral("0x") + QString::number(value, 16).toUpper().rightJustified(8, QLatin1Char('0'));
+}
+
+QString OptionKindName(OptionKind kind)
+{
+    switch (kind) {
+    case OptionKind::Check:
+        return QStringLiteral("check");
+    case OptionKind::List:
+        return QStringLiteral("list");
+    case OptionKind::Radio:
+        return QStringLiteral("radio");
+    case OptionKind::Hex:
+        break;
+    }
+    return QStringLiteral("hex");
+}
+
+QJsonArray WordsJson(const QList<quint32>& words)
+{
+    QJsonArray array;
+    for (quint32 word : words)
+        array.append(Hex8(word));
+    return array;
+}
+
+QJsonObject OptionJson(const FamilyOption& option)
+{
+    return QJsonObject{{QStringLiteral("key"), option.key},
+                       {QStringLiteral("caption"), option.caption},
+                       {QStringLiteral("kind"), OptionKindName(option.kind)},
+                       {QStringLiteral("control"), option.controlId},
+                       {QStringLiteral("word"), QStringLiteral("Config%1").arg(option.word)},
+                       {QStringLiteral("mask"), Hex8(option.mask)}};
+}
+
+QString ChoiceText(const FamilyOption& option, const QString& value)
+{
+    const OptionChoice* choice = option.ChoiceOf(value);
+    return choice ? choice->text : value;
+}
+
+QJsonArray DecodedOptionsJson(const FamilyDescription& family, const OptionValues& decoded)
+{
+    QJsonArray options;
+    for (const FamilyOption& option : family.options) {
+        QJsonObject entry = OptionJson(option);
+        const QString value = decoded.value(option.key);
+        entry[QStringLiteral("value")] = value;
+        entry[QStringLiteral("text")] = value.isEmpty() ? QString() : ChoiceText(option, value);
+        options.append(entry);
+    }
+    return options;
+}
