@@ -1,6 +1,7 @@
 #include "FilePack.h"
 
 #include "KestraLib.h"
+#include "ArchiveMemberName.h"
 #include "PathHelpers.h"
 #include "RomImage.h"
 
@@ -144,10 +145,10 @@ bool C_FilePack::AddImage(const RomImage& image, const QString& label)
         m_strErrorText = QStringLiteral("Invalid image file path: %1").arg(image.strPath);
         return false;
     }
-    QString stagedPath = JoinPath(m_pTempFolder->path(), {nameWithExt});
-    const QString suffix = QStringLiteral("(%1)").arg(label);
-    while (m_listStagedFiles.contains(stagedPath, Qt::CaseSensitive))
-        stagedPath = AddFileNameSuffix(stagedPath, suffix);
+    QStringList taken;
+    for (const QString& staged : m_listStagedFiles)
+        taken << QFileInfo(staged).fileName();
+    const QString stagedPath = JoinPath(m_pTempFolder->path(), {UniqueArchiveName(nameWithExt, label, taken)});
 
     if (!Stage(image, stagedPath))
         return false;

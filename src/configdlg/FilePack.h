@@ -24,10 +24,11 @@ public:
     C_FilePack(const C_FilePack&) = delete;
     C_FilePack& operator=(const C_FilePack&) = delete;
 
-    // Stages image's data under image's file name. A name already
-    // staged gets "(label)" inserted before its extension, repeatedly, until
-    // it is unique: app.bin, app(LDROM).bin, app(LDROM)(LDROM).bin. On false
-    // GetErrorText says why.
+    // Stages image's data under image's file name as UniqueArchiveName
+    // makes it (characters Windows refuses become "_"; a name already staged,
+    // ignoring case, gets "(label)" before its extension until it is unique:
+    // app.bin, app(LDROM).bin, app(LDROM)(LDROM).bin). On false GetErrorText
+    // says why.
     bool AddImage(const RomImage& image, const QString& label);
     // Stages image's data under exactly name (a file name without folder), for
     // an archive whose member names are fixed. False, with GetErrorText set,

@@ -9,7 +9,7 @@
 #include "IniProfile.h"
 #include "ItemProperty.h"
 #include "PathHelpers.h"
-#include "PreflightWarnings.h"
+#include "ConfirmPreflight.h"
 #include "Services.h"
 #include "VX36RequestForm.h"
 #include "ZyLog.h"

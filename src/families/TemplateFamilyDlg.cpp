@@ -8,8 +8,9 @@
 #include "ItemProperty.h"
 #include "KestraSettings.h"
 #include "ModuleInfo.h"
+#include "ArchiveMemberName.h"
 #include "PathHelpers.h"
-#include "PreflightWarnings.h"
+#include "ConfirmPreflight.h"
 #include "Services.h"
 #include "VarCheck.h"
 #include "VarCombo.h"
@@ -610,6 +611,24 @@ QList<QPair<QString, QString>> C_TemplateFamilyDlg::FormValues() const
     if (bSpi)
         add("CRC32_SpiFlash", Crc32Text(m_imgSpiFlash));
     add("CRC32_DataFlash", Crc32Text(m_imgDataFlash));
+
+    // Each image under the name the archive holds it by (the pack's rule).
+    QString archiveNames[4];
+    QStringList taken;
+    for (FormImage image : m_family.imageOrder)
+    {
+        if (Image(image).data.isEmpty())
+            continue;
+        QString strFileName;
+        SplitPath(Image(image).strPath, nullptr, &strFileName);
+        archiveNames[int(image)] = UniqueArchiveName(strFileName, ImageLabel(image), taken);
+        taken << archiveNames[int(image)];
+    }
+    add("ApRomArchiveName", archiveNames[int(FormImage::Aprom)]);
+    add("LdRomArchiveName", archiveNames[int(FormImage::Ldrom)]);
+    if (bSpi)
+        add("SpiFlashArchiveName", archiveNames[int(FormImage::SpiFlash)]);
+    add("DataFlashArchiveName", archiveNames[int(FormImage::DataFlash)]);
 
     // The data flash in words: where it starts and how large it is.
     const quint32 dwBase = m_dwConfig1 & 0x000FFFFFu;

@@ -86,6 +86,7 @@ struct FamilyDescription
     QList<FamilyOption> options;  // in the order of the dialog's binding list
     DataFlashLayout dataFlash;
     QList<OrderImage> images;       // the memories the family orders, in archive order
+    bool formCustomerCodeChip = false;  // "CustomerCodeChip" among the form's shared keys (VX31, VX43)
     // Family rules beyond the table, null where the table says all.
     // After the table's options are applied: the family's own step (TQ60's
     // watchdog pair); may add issues (a dependency refused, a value clamped).

@@ -3,6 +3,7 @@
 // family's template with its trailer, or VX36's fixed layout), the images
 // under the names the archive holds them, and the read-me.
 
+#include "ArchiveMemberName.h"
 #include "FamilyDescription.h"
 
 #include <QByteArray>
@@ -26,11 +27,13 @@ struct OrderContent
 };
 
 // The images under their archive names: the template families keep each
-// file's name ("app.bin", a second one "app(LDROM).bin"); VX36 names them
-// "<form>.bin" and "<form>_SPIFlash.bin".
+// file's name by UniqueArchiveName, in the family's archive order; VX36
+// names them "<form>.bin" and "<form>_SPIFlash.bin". Only images that hold
+// data are archived.
 QList<ArchiveImage> ArchiveImages(const Order& order);
 
-// The "ChipConfig" value table of a template family's form.
+// The "ChipConfig" value table of a template family's form: the shared keys
+// (with each image's member name in the archive), then the family's own.
 FormValueList TemplateFormValues(const Order& order);
 
 // All three files. False with *error (the message the front ends show) when

@@ -14,6 +14,7 @@ enum class OrderIssueCode
     ImageMissing,         // a chosen image file does not exist or cannot be read
     ImageTooLarge,        // an image exceeds its memory
     ImageRequired,        // the chip needs an image that was not given (VX36 embedded SPI flash)
+    ImageNotOrdered,      // an image for a memory the chip has not, or the family does not order
     NoImage,              // neither APROM nor LDROM is given
     CustomerNameEmpty,    // "Customer name cannot be empty."
     CustomerCodeEmpty,    // "Customer code cannot be empty."

@@ -41,6 +41,11 @@ const KeyRow kValueTable[] = {
     {"CRC32_Ldrom", true, true, true, true},
     {"CRC32_SpiFlash", false, true, true, true},
     {"CRC32_DataFlash", true, true, true, true},
+    // Set for VX48 too; its template explains the naming rule instead.
+    {"ApRomArchiveName", true, true, true, false},
+    {"LdRomArchiveName", true, true, true, false},
+    {"SpiFlashArchiveName", false, true, true, false},
+    {"DataFlashArchiveName", true, true, true, false},
 };
 
 struct Family

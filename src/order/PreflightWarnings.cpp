@@ -1,7 +1,6 @@
 #include "PreflightWarnings.h"
 
 #include "RomImage.h"
-#include "Services.h"
 
 #include <QFileInfo>
 #include <QList>
@@ -88,11 +87,4 @@ QStringList WarningsOfPreflightQuestion(const QString& strText)
         warnings.append(strLine.mid(kBullet.size()));
     }
     return warnings;
-}
-
-bool ConfirmPreflight(const QStringList& warnings)
-{
-    return warnings.isEmpty()
-           || Services().MessageBox(PreflightQuestion(warnings), QString(), MessageIcon::Question,
-                                    MessageButtons::YesNo) == IDYES;
 }

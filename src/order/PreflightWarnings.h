@@ -3,7 +3,8 @@
 // empty or erased image, one file chosen for two memories, a boot from LDROM
 // without an LDROM image, a data flash image that does not fill whole
 // data flash pages. They are computed here only, and asked about once,
-// after every check of the OK flow has passed.
+// after every check of the OK flow has passed; the asking is the front
+// end's (ConfirmPreflight in the dialogs).
 
 #include <QString>
 #include <QStringList>
@@ -28,7 +29,3 @@ QString PreflightQuestion(const QStringList& warnings);
 
 // The warnings a text of PreflightQuestion lists; empty for any other text.
 QStringList WarningsOfPreflightQuestion(const QString& strText);
-
-// True when there is nothing to ask, or the user answers Yes; No keeps the
-// dialog where it was.
-bool ConfirmPreflight(const QStringList& warnings);
