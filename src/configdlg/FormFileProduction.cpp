@@ -1,15 +1,11 @@
-// Form file production of the template families: the engine module, the
-// template taken out of the template archive, the render and the trailer.
+// Form file production of the template families as the dialogs still call
+// it: the render into the form file and the trailer appended there. The
+// template and the trailer line come from the order layer (FormRendering).
 
 #include "ConfigurationDlgBase.h"
 
-#include "ChildProcess.h"
 #include "CodeGenEngine.h"
-#include "KestraBuildConfig.h"
-#include "KestraLib.h"
-#include "KestraSettings.h"
-#include "ModuleInfo.h"
-#include "PathHelpers.h"
+#include "FormRendering.h"
 #include "RomImage.h"
 #include "Services.h"
 #include "ZyLog.h"
@@ -21,8 +17,6 @@ namespace {
 
 const char* const kLogSource = "ConfigurationDlgBase";
 
-const char* const kTemplateArchiveName = "FormTempl.info";
-
 void LogError(const QString& strMessage, int nLine)
 {
     ZyLog().LogAt(strMessage, ZYLOG_ERROR, kLogSource, nLine);
@@ -31,62 +25,6 @@ void LogError(const QString& strMessage, int nLine)
 QString EngineText(const char16_t* pszText)
 {
     return pszText != nullptr ? QString::fromUtf16(pszText) : QString();
-}
-
-// The template exactly as stored, or an empty array with the reason in
-// strReason (already logged). 7zr reports a wrong password only by its exit
-// code and prints nothing for a name the archive lacks; in both cases what it
-// printed must never reach the engine as a template.
-QByteArray ExtractTemplate(const QString& strTemplateName, QString& strReason)
-{
-    const QString strArchive = JoinPath(ModuleFolder(), {QString::fromLatin1(kTemplateArchiveName)});
-    if (!QFileInfo::exists(strArchive))
-    {
-        strReason = QStringLiteral("Cannot find template file archive: %1").arg(strArchive);
-        LogError(strReason, __LINE__);
-        return {};
-    }
-    const QString strArchiver = FindArchiver();
-    if (strArchiver.isEmpty())
-    {
-        strReason = MissingArchiverText();
-        LogError(strReason, __LINE__);
-        return {};
-    }
-
-    // Without a "-p" switch 7zr reads the password from its standard input,
-    // so the password never shows in the process list; nothing here logs it.
-    const QStringList arguments = {QStringLiteral("e"), strArchive, QStringLiteral("-so"), QStringLiteral("-spd"),
-                                   QStringLiteral("--"), strTemplateName};
-    C_ChildProcess child;
-    QByteArray output;
-    if (!child.StartWithInput(strArchiver, arguments, QByteArrayLiteral(KESTRA_TEMPLATE_PASSWORD "\n")))
-    {
-        strReason = QStringLiteral("Cannot start %1 to extract template %2.").arg(strArchiver, strTemplateName);
-        LogError(strReason, __LINE__);
-        return {};
-    }
-    if (!child.ReadAll(output))
-    {
-        strReason = QStringLiteral("Extracting template %1 with %2 did not finish.").arg(strTemplateName, strArchiver);
-        LogError(strReason, __LINE__);
-        return {};
-    }
-    if (!child.ExitedNormally() || child.ExitCode() != 0)
-    {
-        strReason = QStringLiteral("Fail to extract template %1 from %2 (exit code %3).")
-                        .arg(strTemplateName, strArchive)
-                        .arg(child.ExitCode());
-        LogError(strReason + QStringLiteral(" ") + FromAnsi(output).trimmed(), __LINE__);
-        return {};
-    }
-    if (output.isEmpty())
-    {
-        strReason = QStringLiteral("Template %1 is not in %2.").arg(strTemplateName, strArchive);
-        LogError(strReason, __LINE__);
-        return {};
-    }
-    return output;
 }
 
 // The form's body as the engine left it. An empty body is one (its CRC is
@@ -107,9 +45,7 @@ bool AppendTrailer(const QString& strFormPath, quint32 dwCrc)
         return false;
     const qint64 nBodySize = file.size();
 
-    const QByteArray version = ToUtf8CodeUnits(KestraVersion(ModuleFolder()));
-    const QByteArray trailer = QByteArray("\r\nEncoding:UTF-8|Version:") + version
-                               + QByteArray("|Check:") + QString::asprintf("%08X", dwCrc).toLatin1();
+    const QByteArray trailer = FormTrailer(dwCrc);
     const bool bWritten = file.write(trailer) == trailer.size() && file.flush();
     if (!bWritten)
         file.resize(nBodySize);
@@ -140,8 +76,8 @@ bool C_ConfigurationDlgBase::GenerateFormFile(I_CodeGenModule* pEngine, const QS
     }
     else
     {
-        const QByteArray templateText = ExtractTemplate(strTemplateName, strReason);
-        if (!templateText.isEmpty())
+        QByteArray templateText;
+        if (ExtractFormTemplate(strTemplateName, &templateText, &strReason))
         {
             const QString strPath = strFormPath;  // utf16() needs a stable copy
             const QString strName = strTemplateName;

@@ -15,3 +15,14 @@
 // anywhere but a private temporary folder, which is gone on return.
 bool RenderTemplateForm(const QString& templateName, const FormValueList& values, QByteArray* form,
                         QString* error);
+
+// The template templateName exactly as "FormTempl.info" beside the library
+// stores it, taken out by the archiver through a pipe (the password goes on
+// its standard input). False with *error (already logged under
+// "ConfigurationDlgBase") when the archive or the archiver is missing, the
+// archiver fails or the archive has no such template. Not cached.
+bool ExtractFormTemplate(const QString& templateName, QByteArray* text, QString* error);
+
+// "\r\nEncoding:UTF-8|Version:<v>|Check:<crc, %08X>": the line that closes a
+// form whose body has the CRC-32 crc; v is the library's Kestra.ini version.
+QByteArray FormTrailer(quint32 crc);

@@ -1,1 +1,11 @@
-# Sources of this part of kestra_order.
+# Sources of this part of kestra_order: the order writer, the form rendering,
+# the order's paths, and the runners they need (the archiver, the engine).
+target_sources(kestra_order PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/ArchiveReplacement.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ChildProcess.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CodeGenHandle.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/FormRendering.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/KestraLib.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/OrderLock.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/OrderPaths.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/OrderWriter.cpp)

@@ -20,7 +20,7 @@ if(TARGET wizard_formfile_test)
   foreach(variant noexport createfails)
     set(fake fake_codegen_${variant})
     add_library(${fake} MODULE ${CMAKE_CURRENT_SOURCE_DIR}/wizard/support/FakeCodeGen.cpp)
-    target_include_directories(${fake} PRIVATE ${CMAKE_SOURCE_DIR}/src/configdlg)
+    target_include_directories(${fake} PRIVATE ${CMAKE_SOURCE_DIR}/src/order)
     set_target_properties(${fake} PROPERTIES
       OUTPUT_NAME ZyCodeGen
       LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/fakes/${variant}

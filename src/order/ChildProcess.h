@@ -17,7 +17,8 @@
 // list, where every user of the machine could read it.
 //
 // One object serves one child: Start once, ReadAll once, then ask ExitCode.
-// Destroying the object while the child still runs kills and reaps it.
+// Destroying the object while the child still runs kills and reaps it; on
+// Linux the child is also killed when this process dies, however it dies.
 class C_ChildProcess
 {
 public:

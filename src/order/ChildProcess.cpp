@@ -4,8 +4,26 @@
 
 #include <QDeadlineTimer>
 
+#ifdef Q_OS_LINUX
+#include <signal.h>
+#include <sys/prctl.h>
+#include <unistd.h>
+#endif
+
 namespace {
 const char* const kSource = "ChildProcess";
+
+#ifdef Q_OS_LINUX
+// Runs in the child between fork and exec: the child is killed when its
+// parent dies, so a killed run never leaves an archiver behind. A parent that
+// died before the request took effect is seen as a new parent id. (Strictly
+// the signal follows the starting thread; every caller waits on that thread.)
+void DieWithParent(pid_t parent)
+{
+    if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != parent)
+        ::_exit(127);
+}
+#endif
 }
 
 C_ChildProcess::C_ChildProcess() = default;
@@ -33,6 +51,10 @@ bool C_ChildProcess::Launch(const QString& program, const QStringList& arguments
     m_pProcess->setProcessChannelMode(QProcess::MergedChannels);
     if (!input)
         m_pProcess->setStandardInputFile(QProcess::nullDevice());
+#ifdef Q_OS_LINUX
+    const pid_t parent = ::getpid();
+    m_pProcess->setChildProcessModifier([parent] { DieWithParent(parent); });
+#endif
     m_pProcess->start(program, arguments, input ? QIODevice::ReadWrite : QIODevice::ReadOnly);
     if (input && m_pProcess->waitForStarted()) {
         // Queued now, written while ReadAll waits; the end of input follows it.

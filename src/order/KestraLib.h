@@ -41,6 +41,13 @@ bool PackWithArchiver(const QStringList& files, const QString& archivePath, cons
 // a step after the pack that fails can still leave what was at the target.
 bool PackBeside(const QStringList& files, ArchiveReplacement& replacement, const char* source);
 
+// Runs the archiver to pack files, in the given order, into newArchivePath,
+// which must not exist (7zr adds to an archive that exists), with exactly the
+// command line PackWithArchiver uses. Empty entries are skipped; no names at
+// all is a failure. False with *error (the reason, with the archiver's output
+// where it ran) otherwise; nothing is logged here.
+bool PackNewArchive(const QStringList& files, const QString& newArchivePath, QString* error);
+
 // Packs files into archivePath and deletes the listed files after success
 // only; after a failure they all stay.
 bool PackFileList(const QStringList& files, const QString& archivePath);

@@ -36,6 +36,24 @@ QString ExitDescription(const C_ChildProcess& child, bool bEnded)
         return QStringLiteral("crashed");
     return QStringLiteral("exit code %1").arg(child.ExitCode());
 }
+
+// 7zr a <settings> -spd -- <newArchive> <names...>. False with *reason,
+// "(<how it ended>):\n<its output>", unless it ended cleanly with its
+// success text.
+bool RunPacker(const QStringList& names, const QString& newArchive, QString* reason)
+{
+    QStringList arguments{QStringLiteral("a")};
+    arguments += ArchiverPackSettings();
+    arguments << QStringLiteral("-spd") << QStringLiteral("--") << newArchive;
+    arguments += names;
+    C_ChildProcess child;
+    QByteArray output;
+    const bool bEnded = child.Start(FindArchiver(), arguments) && child.ReadAll(output);
+    if (bEnded && child.ExitedNormally() && child.ExitCode() == 0 && output.contains("Everything is Ok"))
+        return true;
+    *reason = QStringLiteral("(%1):\n%2").arg(ExitDescription(child, bEnded), FromAnsi(output));
+    return false;
+}
 } // namespace
 
 QString ArchiverBesideLibrary()
@@ -107,8 +125,7 @@ bool PackBeside(const QStringList& files, ArchiveReplacement& replacement, const
         ZYLOG_AT(ZYLOG_ERROR, source, QStringLiteral("No files to pack into %1.").arg(archivePath));
         return false;
     }
-    const QString archiver = FindArchiver();
-    if (archiver.isEmpty()) {
+    if (FindArchiver().isEmpty()) {
         ZYLOG_AT(ZYLOG_ERROR, source, MissingArchiverText());
         return false;
     }
@@ -122,19 +139,24 @@ bool PackBeside(const QStringList& files, ArchiveReplacement& replacement, const
         ZYLOG_AT(ZYLOG_ERROR, source, QStringLiteral("Packing %1 failed: %2").arg(archivePath, reason));
         return false;
     }
-    QStringList arguments{QStringLiteral("a")};
-    arguments += ArchiverPackSettings();
-    arguments << QStringLiteral("-spd") << QStringLiteral("--") << replacement.NewArchivePath();
-    arguments += names;
-    C_ChildProcess child;
-    QByteArray output;
-    const bool bEnded = child.Start(archiver, arguments) && child.ReadAll(output);
-    if (bEnded && child.ExitedNormally() && child.ExitCode() == 0 && output.contains("Everything is Ok"))
+    if (RunPacker(names, replacement.NewArchivePath(), &reason))
         return true;
+    ZYLOG_AT(ZYLOG_ERROR, source, QStringLiteral("Packing %1 failed %2").arg(archivePath, reason));
+    return false;
+}
 
-    ZYLOG_AT(ZYLOG_ERROR, source,
-             QStringLiteral("Packing %1 failed (%2):\n%3")
-                 .arg(archivePath, ExitDescription(child, bEnded), FromAnsi(output)));
+bool PackNewArchive(const QStringList& files, const QString& newArchivePath, QString* error)
+{
+    const QStringList names = NonEmpty(files);
+    QString reason;
+    if (names.isEmpty())
+        *error = QStringLiteral("No files to pack into %1.").arg(newArchivePath);
+    else if (FindArchiver().isEmpty())
+        *error = MissingArchiverText();
+    else if (RunPacker(names, newArchivePath, &reason))
+        return true;
+    else
+        *error = QStringLiteral("Packing %1 failed %2").arg(newArchivePath, reason);
     return false;
 }
 

@@ -1,0 +1,178 @@
+#include "FormRendering.h"
+
+#include "ChildProcess.h"
+#include "CodeGenEngine.h"
+#include "CodeGenHandle.h"
+#include "KestraBuildConfig.h"
+#include "KestraLib.h"
+#include "KestraSettings.h"
+#include "ModuleInfo.h"
+#include "PathHelpers.h"
+#include "RomImage.h"
+#include "ZyLog.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QTemporaryDir>
+
+namespace {
+
+// The form production's messages keep the source name they always had.
+const char* const kLogSource = "ConfigurationDlgBase";
+const char* const kTemplateArchiveName = "FormTempl.info";
+
+void LogError(const QString& message, int line)
+{
+    ZyLog().LogAt(message, ZYLOG_ERROR, kLogSource, line);
+}
+
+QString TemplateArchivePath()
+{
+    return JoinPath(ModuleFolder(), {QString::fromLatin1(kTemplateArchiveName)});
+}
+
+// Templates taken out once per process, by archive and name; only in memory.
+bool CachedFormTemplate(const QString& templateName, QByteArray* text, QString* error)
+{
+    static QMutex mutex;
+    static QHash<QString, QByteArray> cache;
+    const QString key = TemplateArchivePath() + QLatin1Char('\n') + templateName;
+    QMutexLocker lock(&mutex);
+    const auto found = cache.constFind(key);
+    if (found != cache.constEnd()) {
+        *text = *found;
+        return true;
+    }
+    if (!ExtractFormTemplate(templateName, text, error))
+        return false;
+    cache.insert(key, *text);
+    return true;
+}
+
+void FillValueTable(I_CodeGenModule* engine, const FormValueList& values)
+{
+    I_CodeGenTable* table = engine->NewTable();
+    for (const auto& [key, value] : values)
+        table->SetValue(reinterpret_cast<const char16_t*>(key.utf16()), reinterpret_cast<const char16_t*>(value.utf16()));
+    engine->AddTable(u"ChipConfig", table);
+}
+
+// The engine renders into a path: a file in a folder only this user can read,
+// read back whole and removed with the folder.
+bool RenderBody(I_CodeGenModule* engine, const QString& templateName, const QByteArray& templateText,
+                QByteArray* body, QString* error)
+{
+    const QString base = QDir::tempPath();
+    QTemporaryDir folder(QDir(base).filePath(QStringLiteral("KestraForm-XXXXXX")));
+    if (base.isEmpty() || !folder.isValid()) {
+        *error = QStringLiteral("Cannot create a temporary folder for the form: %1").arg(folder.errorString());
+        LogError(*error, __LINE__);
+        return false;
+    }
+    const QString output = folder.filePath(QStringLiteral("form"));
+    if (engine->Render(templateText.constData(), reinterpret_cast<const char16_t*>(output.utf16()),
+                       reinterpret_cast<const char16_t*>(templateName.utf16()))
+        == 0) {
+        const char16_t* engineText = engine->GetErrorText();
+        *error = engineText != nullptr ? QString::fromUtf16(engineText) : QString();
+        if (error->isEmpty())
+            *error = QStringLiteral("Fail to render template %1.").arg(templateName);
+        LogError(*error, __LINE__);
+        return false;
+    }
+    QFile file(output);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("Cannot read the rendered form %1: %2").arg(templateName, file.errorString());
+        LogError(*error, __LINE__);
+        return false;
+    }
+    *body = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        *error = QStringLiteral("Cannot read the rendered form %1: %2").arg(templateName, file.errorString());
+        LogError(*error, __LINE__);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool ExtractFormTemplate(const QString& templateName, QByteArray* text, QString* error)
+{
+    const QString archive = TemplateArchivePath();
+    if (!QFileInfo::exists(archive)) {
+        *error = QStringLiteral("Cannot find template file archive: %1").arg(archive);
+        LogError(*error, __LINE__);
+        return false;
+    }
+    const QString archiver = FindArchiver();
+    if (archiver.isEmpty()) {
+        *error = MissingArchiverText();
+        LogError(*error, __LINE__);
+        return false;
+    }
+
+    // Without a "-p" switch 7zr reads the password from its standard input,
+    // so the password never shows in the process list; nothing here logs it.
+    const QStringList arguments = {QStringLiteral("e"), archive, QStringLiteral("-so"), QStringLiteral("-spd"),
+                                   QStringLiteral("--"), templateName};
+    C_ChildProcess child;
+    QByteArray output;
+    if (!child.StartWithInput(archiver, arguments, QByteArrayLiteral(KESTRA_TEMPLATE_PASSWORD "\n"))) {
+        *error = QStringLiteral("Cannot start %1 to extract template %2.").arg(archiver, templateName);
+        LogError(*error, __LINE__);
+        return false;
+    }
+    if (!child.ReadAll(output)) {
+        *error = QStringLiteral("Extracting template %1 with %2 did not finish.").arg(templateName, archiver);
+        LogError(*error, __LINE__);
+        return false;
+    }
+    // 7zr reports a wrong password only by its exit code and prints nothing
+    // for a name the archive lacks; what it printed then is no template.
+    if (!child.ExitedNormally() || child.ExitCode() != 0) {
+        *error = QStringLiteral("Fail to extract template %1 from %2 (exit code %3).")
+                     .arg(templateName, archive)
+                     .arg(child.ExitCode());
+        LogError(*error + QStringLiteral(" ") + FromAnsi(output).trimmed(), __LINE__);
+        return false;
+    }
+    if (output.isEmpty()) {
+        *error = QStringLiteral("Template %1 is not in %2.").arg(templateName, archive);
+        LogError(*error, __LINE__);
+        return false;
+    }
+    *text = output;
+    return true;
+}
+
+QByteArray FormTrailer(quint32 crc)
+{
+    const QByteArray version = ToUtf8CodeUnits(KestraVersion(ModuleFolder()));
+    return QByteArray("\r\nEncoding:UTF-8|Version:") + version + QByteArray("|Check:")
+           + QString::asprintf("%08X", crc).toLatin1();
+}
+
+bool RenderTemplateForm(const QString& templateName, const FormValueList& values, QByteArray* form,
+                        QString* error)
+{
+    CodeGenHandle engine = CodeGenHandle::Load();
+    if (!engine) {
+        *error = QStringLiteral("Fail to create code gen engine.");
+        LogError(*error, __LINE__);
+        return false;
+    }
+    QByteArray templateText;
+    if (!CachedFormTemplate(templateName, &templateText, error))
+        return false;
+    FillValueTable(engine.Engine(), values);
+    QByteArray body;
+    if (!RenderBody(engine.Engine(), templateName, templateText, &body, error))
+        return false;
+    *form = body + FormTrailer(Crc32Bytes(body));
+    return true;
+}

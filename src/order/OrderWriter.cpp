@@ -1,0 +1,410 @@
+#include "OrderWriter.h"
+
+#include "KestraLib.h"
+#include "OrderLock.h"
+#include "ZyLog.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QSet>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const char* const kSource = "OrderWriter";
+
+// Names inside a staging folder. A finished staging folder is renamed to its
+// name with kCompleteSuffix before anything is put in place.
+const char* const kStagedArchive = "order.7z";
+const char* const kStagedForm = "form";
+const char* const kStagedReadme = "readme";
+const char* const kStagedImages = "images";
+const char* const kCompleteSuffix = ".complete";
+// mkdtemp's random part.
+constexpr int kRandomLength = 6;
+
+QString SystemText(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+QByteArray Native(const QString& path)
+{
+    return QFile::encodeName(path);
+}
+
+// One file of an order: where the staged copy lies, where it goes.
+struct OrderFile
+{
+    QString staged;   // name inside the staging folder
+    QString target;   // the order's path, a link's target once resolved
+    OrderWriteStep placed;
+};
+
+// The order's files that this write puts in place, in the order they go.
+QList<OrderFile> FilesOf(const OrderPaths& paths, bool archive, bool readme)
+{
+    QList<OrderFile> files;
+    if (archive)
+        files.append({QString::fromLatin1(kStagedArchive), paths.archive, OrderWriteStep::ArchivePlaced});
+    files.append({QString::fromLatin1(kStagedForm), paths.form, OrderWriteStep::FormPlaced});
+    if (readme)
+        files.append({QString::fromLatin1(kStagedReadme), paths.readme, OrderWriteStep::ReadmePlaced});
+    return files;
+}
+
+// A target that is a symbolic link is replaced through the link; one that
+// exists and is not a regular file is never replaced.
+bool ResolveTarget(QString* target, QString* error)
+{
+    const QFileInfo info(*target);
+    if (info.isSymLink())
+        *target = QFileInfo(info.symLinkTarget()).absoluteFilePath();
+    const QFileInfo resolved(*target);
+    if (resolved.exists() && !resolved.isFile()) {
+        *error = QStringLiteral("%1 exists and is not a regular file.").arg(*target);
+        return false;
+    }
+    return true;
+}
+
+bool ResolveTargets(QList<OrderFile>* files, QString* error)
+{
+    for (OrderFile& file : *files)
+        if (!ResolveTarget(&file.target, error))
+            return false;
+    return true;
+}
+
+// Writes bytes whole into a new file at path (one write unless the system
+// takes less), mode as the umask allows, or exactly mode when exact.
+bool WriteNewFile(const QString& path, const QByteArray& bytes, mode_t mode, bool exact, QString* error)
+{
+    const int fd = ::open(Native(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
+    if (fd < 0) {
+        *error = QStringLiteral("Cannot create %1: %2").arg(path, SystemText(errno));
+        return false;
+    }
+    qint64 done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            *error = QStringLiteral("Cannot write %1: %2").arg(path, SystemText(n < 0 ? errno : ENOSPC));
+            ::close(fd);
+            return false;
+        }
+        done += n;
+    }
+    if ((exact && ::fchmod(fd, mode) != 0) || ::close(fd) != 0) {
+        *error = QStringLiteral("Cannot write %1: %2").arg(path, SystemText(errno));
+        return false;
+    }
+    return true;
+}
+
+bool SyncPath(const QString& path, int flags, QString* error)
+{
+    const int fd = ::open(Native(path).constData(), flags | O_CLOEXEC);
+    const bool synced = fd >= 0 && ::fsync(fd) == 0;
+    const int cause = errno;
+    if (fd >= 0)
+        ::close(fd);
+    if (!synced)
+        *error = QStringLiteral("Cannot write %1 to disk: %2").arg(path, SystemText(cause));
+    return synced;
+}
+
+// The staged image keeps the source file's mode and modification time, which
+// 7zr stores: the same images give the same archive as they always did.
+bool StageImage(const QString& folder, const ArchiveImage& image, QString* error)
+{
+    if (image.name.isEmpty() || image.name.contains(QLatin1Char('/')) || image.name == QLatin1String(".")
+        || image.name == QLatin1String("..")) {
+        *error = QStringLiteral("Invalid image name in the archive: %1").arg(image.name);
+        return false;
+    }
+    const QString staged = QDir(folder).filePath(image.name);
+    struct stat source {};
+    const bool known = !image.sourcePath.isEmpty() && ::stat(Native(image.sourcePath).constData(), &source) == 0;
+    if (!WriteNewFile(staged, image.bytes, known ? (source.st_mode & 07777) : 0666, known, error))
+        return false;
+    if (known) {
+        const struct timespec times[2] = {{0, UTIME_OMIT}, source.st_mtim};
+        ::utimensat(AT_FDCWD, Native(staged).constData(), times, 0);
+    }
+    return true;
+}
+
+bool StageAndPack(const QString& staging, const QList<ArchiveImage>& images, QString* error)
+{
+    const QString folder = QDir(staging).filePath(QString::fromLatin1(kStagedImages));
+    if (::mkdir(Native(folder).constData(), 0700) != 0) {
+        *error = QStringLiteral("Cannot create %1: %2").arg(folder, SystemText(errno));
+        return false;
+    }
+    QStringList staged;
+    QSet<QString> names;
+    for (const ArchiveImage& image : images) {
+        if (names.contains(image.name)) {
+            *error = QStringLiteral("Two images have the name %1 in the archive.").arg(image.name);
+            return false;
+        }
+        names.insert(image.name);
+        if (!StageImage(folder, image, error))
+            return false;
+        staged << QDir(folder).filePath(image.name);
+    }
+    if (!PackNewArchive(staged, QDir(staging).filePath(QString::fromLatin1(kStagedArchive)), error))
+        return false;
+    // The staged copies are no part of the order: they go now, unsynced.
+    QDir(folder).removeRecursively();
+    return true;
+}
+
+// A replaced file keeps its permissions.
+void KeepPermissions(const QString& staged, const QString& target)
+{
+    struct stat old {};
+    if (::stat(Native(target).constData(), &old) == 0)
+        ::chmod(Native(staged).constData(), old.st_mode & 07777);
+}
+
+// Puts a staged file in place in one rename. A link's target on another file
+// system is written beside that target and renamed there.
+bool PlaceFile(const QString& staged, const QString& target, QString* error)
+{
+    if (::rename(Native(staged).constData(), Native(target).constData()) == 0)
+        return true;
+    const int cause = errno;
+    if (cause == EXDEV) {
+        QFile source(staged);
+        QSaveFile copy(target);
+        if (source.open(QIODevice::ReadOnly) && copy.open(QIODevice::WriteOnly)
+            && copy.write(source.readAll()) == source.size() && copy.commit()) {
+            QFile::remove(staged);
+            return true;
+        }
+        *error = QStringLiteral("Cannot write %1: %2").arg(target, copy.errorString());
+        return false;
+    }
+    *error = QStringLiteral("Cannot move the new file to %1: %2").arg(target, SystemText(cause));
+    return false;
+}
+
+bool SyncFolders(const QList<OrderFile>& files, QString* error)
+{
+    QSet<QString> folders;
+    for (const OrderFile& file : files)
+        folders.insert(QFileInfo(file.target).absolutePath());
+    for (const QString& folder : folders)
+        if (!SyncPath(folder, O_RDONLY | O_DIRECTORY, error))
+            return false;
+    return true;
+}
+
+// Staging folders of this order: "<prefix>XXXXXX", complete ones with the
+// suffix. Only the current user's own folders count.
+QStringList StagingFolders(const OrderPaths& paths)
+{
+    const QString prefix = QFileInfo(paths.stagingPrefix).fileName();
+    const QString completeSuffix = QString::fromLatin1(kCompleteSuffix);
+    QStringList found;
+    const QStringList entries = QDir(paths.folder).entryList({prefix + QLatin1Char('*')},
+                                                             QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System);
+    for (const QString& entry : entries) {
+        QString rest = entry.mid(prefix.size());
+        if (rest.endsWith(completeSuffix))
+            rest.chop(completeSuffix.size());
+        if (rest.size() != kRandomLength)
+            continue;
+        const QString path = QDir(paths.folder).filePath(entry);
+        struct stat info {};
+        if (::lstat(Native(path).constData(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid())
+            found << path;
+    }
+    return found;
+}
+
+// Finishes a complete staging folder: what is still in it goes in place.
+bool FinishStaging(const OrderPaths& paths, const QString& staging, QString* error)
+{
+    QList<OrderFile> files = FilesOf(paths, true, true);
+    QList<OrderFile> left;
+    for (const OrderFile& file : files)
+        if (QFileInfo::exists(QDir(staging).filePath(file.staged)))
+            left << file;
+    if (!ResolveTargets(&left, error))
+        return false;
+    for (const OrderFile& file : left)
+        if (!PlaceFile(QDir(staging).filePath(file.staged), file.target, error))
+            return false;
+    return left.isEmpty() || SyncFolders(left, error);
+}
+
+void RecoverLocked(const OrderPaths& paths)
+{
+    for (const QString& staging : StagingFolders(paths)) {
+        QString error;
+        if (staging.endsWith(QLatin1String(kCompleteSuffix)) && !FinishStaging(paths, staging, &error)) {
+            // Kept for a later run: its files are the newest order.
+            ZYLOG_AT(ZYLOG_ERROR, kSource, QStringLiteral("Cannot finish the order in %1: %2").arg(staging, error));
+            continue;
+        }
+        QDir(staging).removeRecursively();
+    }
+}
+
+OrderWriteResult Failure(const QString& error)
+{
+    ZYLOG_AT(ZYLOG_ERROR, kSource, error);
+    return {OrderWriteStatus::Failed, error};
+}
+
+enum class RunEnd
+{
+    Done,
+    Stopped,
+    Failed,
+};
+
+using StepHook = std::function<bool(OrderWriteStep)>;
+
+bool MakeStaging(const OrderPaths& paths, QString* staging, QString* error)
+{
+    QByteArray name = Native(paths.stagingPrefix + QString(kRandomLength, QLatin1Char('X')));
+    if (::mkdtemp(name.data()) == nullptr) {
+        *error = QStringLiteral("Cannot create a folder beside %1: %2").arg(paths.form, SystemText(errno));
+        return false;
+    }
+    *staging = QFile::decodeName(name);
+    return true;
+}
+
+// The three files made whole in the staging folder, synced, and the folder
+// marked complete; false (the folder removed) when a step fails.
+RunEnd StageOrder(const QString& staging, const OrderContent& content, const QList<OrderFile>& files,
+                  const StepHook& step, QString* error)
+{
+    const auto stagedPath = [&staging](const char* name) { return QDir(staging).filePath(QString::fromLatin1(name)); };
+    if (!content.images.isEmpty() && !StageAndPack(staging, content.images, error))
+        return RunEnd::Failed;
+    if (!step(OrderWriteStep::Packed))
+        return RunEnd::Stopped;
+    // The form whole, body and trailer, in one write.
+    if (!WriteNewFile(stagedPath(kStagedForm), content.form, 0666, false, error))
+        return RunEnd::Failed;
+    if (!step(OrderWriteStep::FormWritten))
+        return RunEnd::Stopped;
+    if (!content.readme.isEmpty() && !WriteNewFile(stagedPath(kStagedReadme), content.readme, 0666, false, error))
+        return RunEnd::Failed;
+    if (!step(OrderWriteStep::ReadmeWritten))
+        return RunEnd::Stopped;
+    for (const OrderFile& file : files) {
+        const QString staged = QDir(staging).filePath(file.staged);
+        KeepPermissions(staged, file.target);
+        if (!SyncPath(staged, O_RDONLY, error))
+            return RunEnd::Failed;
+    }
+    if (!step(OrderWriteStep::Synced))
+        return RunEnd::Stopped;
+    if (::rename(Native(staging).constData(), Native(staging + QLatin1String(kCompleteSuffix)).constData()) != 0) {
+        *error = QStringLiteral("Cannot mark %1 complete: %2").arg(staging, SystemText(errno));
+        return RunEnd::Failed;
+    }
+    return step(OrderWriteStep::MarkedComplete) ? RunEnd::Done : RunEnd::Stopped;
+}
+
+// Renames the files of a complete staging folder into place, in order. A
+// failure among them leaves the folder for the next write to finish.
+RunEnd PlaceOrder(const QString& complete, const QList<OrderFile>& files, const StepHook& step, QString* error)
+{
+    for (const OrderFile& file : files) {
+        if (!PlaceFile(QDir(complete).filePath(file.staged), file.target, error))
+            return RunEnd::Failed;
+        if (!step(file.placed))
+            return RunEnd::Stopped;
+    }
+    if (!SyncFolders(files, error))
+        return RunEnd::Failed;
+    QDir(complete).removeRecursively();
+    return RunEnd::Done;
+}
+
+RunEnd WriteStaged(const OrderPaths& paths, const OrderContent& content, const QList<OrderFile>& files,
+                   const StepHook& step, QString* error)
+{
+    QString staging;
+    if (!MakeStaging(paths, &staging, error))
+        return RunEnd::Failed;
+    if (!step(OrderWriteStep::StagingMade))
+        return RunEnd::Stopped;
+    const RunEnd staged = StageOrder(staging, content, files, step, error);
+    if (staged == RunEnd::Failed)
+        QDir(staging).removeRecursively();
+    if (staged != RunEnd::Done)
+        return staged;
+    return PlaceOrder(staging + QLatin1String(kCompleteSuffix), files, step, error);
+}
+
+} // namespace
+
+OrderWriteResult OrderWriter::Write(const OrderPaths& paths, const OrderContent& content,
+                                    const OrderWriteOptions& options)
+{
+    if (paths.IsEmpty() || QFileInfo(paths.form).fileName().isEmpty())
+        return Failure(QStringLiteral("Please choose the form file location."));
+    if (paths.archive == paths.form || paths.readme == paths.form)
+        return Failure(QStringLiteral("%1 cannot be the form file: the order's archive or read-me has that name.")
+                           .arg(paths.form));
+    const StepHook step = [this](OrderWriteStep done) { return !afterStep || afterStep(done); };
+
+    OrderLock lock;
+    QString error;
+    switch (lock.Take(paths.lock, options.lockWaitMs, &error)) {
+    case OrderLock::Outcome::Taken:
+        break;
+    case OrderLock::Outcome::Busy:
+        return {OrderWriteStatus::Locked,
+                QStringLiteral("%1 is being written by another run; try again when it has finished.").arg(paths.form)};
+    case OrderLock::Outcome::Failed:
+        return Failure(error);
+    }
+    const OrderWriteResult stopped{OrderWriteStatus::Failed, QStringLiteral("The write was stopped.")};
+    if (!step(OrderWriteStep::Locked))
+        return lock.Abandon(), stopped;
+    RecoverLocked(paths);
+
+    if (!content.images.isEmpty() && !options.overwrite && QFileInfo(paths.archive).exists())
+        return {OrderWriteStatus::Exists, QStringLiteral("File %1 already exists.").arg(paths.archive)};
+    QList<OrderFile> files = FilesOf(paths, !content.images.isEmpty(), !content.readme.isEmpty());
+    if (!ResolveTargets(&files, &error))
+        return Failure(error);
+    switch (WriteStaged(paths, content, files, step, &error)) {
+    case RunEnd::Done:
+        return {OrderWriteStatus::Written, QString()};
+    case RunEnd::Stopped:
+        return lock.Abandon(), stopped;
+    case RunEnd::Failed:
+        break;
+    }
+    return Failure(error);
+}
+
+void OrderWriter::Recover(const OrderPaths& paths)
+{
+    OrderLock lock;
+    QString error;
+    if (lock.Take(paths.lock, OrderWriteOptions().lockWaitMs, &error) == OrderLock::Outcome::Taken)
+        RecoverLocked(paths);
+    else
+        ZYLOG_AT(ZYLOG_ERROR, kSource, error);
+}
