@@ -6,13 +6,14 @@
 #include "KestraBuildConfig.h"
 #include "KestraLib.h"
 #include "ModuleInfo.h"
+#include "ArchiveMemberName.h"
 #include "ChipDescription.h"
 #include "OptionJson.h"
 #include "OrderArchive.h"
 #include "OrderCodec.h"
 #include "OrderFormText.h"
 #include "PathHelpers.h"
-#include "ReadmeFile.h"
+#include "ReadmeText.h"
 #include "RomImage.h"
 #include "VX36RequestForm.h"
 
@@ -60,14 +61,15 @@ struct ImageKeys
     const char* pszFile;
     const char* pszSum;
     const char* pszCrc;
+    const char* pszArchiveName;
 };
 
 // The value-table keys of each image in a template family's form.
 const ImageKeys kImageKeys[] = {
-    {OrderImage::Aprom, "ApRomFile", "CheckSum_Aprom", "CRC32_Aprom"},
-    {OrderImage::Ldrom, "LdRomFile", "CheckSum_Ldrom", "CRC32_Ldrom"},
-    {OrderImage::DataFlash, "DataFlashFile", "CheckSum_DataFlash", "CRC32_DataFlash"},
-    {OrderImage::SpiFlash, "SpiFlashFile", "CheckSum_SpiFlash", "CRC32_SpiFlash"},
+    {OrderImage::Aprom, "ApRomFile", "CheckSum_Aprom", "CRC32_Aprom", "ApRomArchiveName"},
+    {OrderImage::Ldrom, "LdRomFile", "CheckSum_Ldrom", "CRC32_Ldrom", "LdRomArchiveName"},
+    {OrderImage::DataFlash, "DataFlashFile", "CheckSum_DataFlash", "CRC32_DataFlash", "DataFlashArchiveName"},
+    {OrderImage::SpiFlash, "SpiFlashFile", "CheckSum_SpiFlash", "CRC32_SpiFlash", "SpiFlashArchiveName"},
 };
 
 const ImageKeys& KeysOf(OrderImage image)
@@ -143,16 +145,6 @@ bool ParseHex(const std::string& strText, int nDigits, quint32* pValue)
     return true;
 }
 
-// Each image under its file's own name; a name already taken gets "(label)"
-// before its extension, as the staging of the OK flow names them.
-QString UniqueMemberName(const QString& strPath, const QString& strLabel, const QSet<QString>& taken)
-{
-    QString strName = QFileInfo(strPath).fileName();
-    while (taken.contains(strName))
-        strName = AddFileNameSuffix(strName, QStringLiteral("(%1)").arg(strLabel));
-    return strName;
-}
-
 void ReadTemplateValues(const FamilyDescription& family, const std::map<std::string, std::string>& values,
                         OrderForm* pForm)
 {
@@ -173,7 +165,7 @@ void ReadTemplateValues(const FamilyDescription& family, const std::map<std::str
         }
         pForm->words.append(dwWord);
     }
-    QSet<QString> taken;
+    QStringList taken;
     for (OrderImage image : family.images) {
         const ImageKeys& keys = KeysOf(image);
         const QString strPath = QString::fromStdString(value(keys.pszFile));
@@ -182,8 +174,13 @@ void ReadTemplateValues(const FamilyDescription& family, const std::map<std::str
         StatedImage stated;
         stated.strLabel = OrderImageLabel(image);
         stated.strStatedPath = strPath;
-        stated.strArchiveName = UniqueMemberName(strPath, stated.strLabel, taken);
-        taken.insert(stated.strArchiveName);
+        // The form names each member; a form whose template does not is read
+        // by the archive's naming rule.
+        const QString strStatedName = QString::fromStdString(value(keys.pszArchiveName));
+        stated.strArchiveName = !strStatedName.isEmpty()
+            ? strStatedName
+            : UniqueArchiveName(QFileInfo(strPath).fileName(), stated.strLabel, taken);
+        taken.append(stated.strArchiveName);
         stated.bCrc = true;
         if (!ParseHex(value(keys.pszSum), 4, &stated.dwSum) || !ParseHex(value(keys.pszCrc), 8, &stated.dwCrc))
             Add(pForm->findings, QStringLiteral("image %1").arg(stated.strLabel), OrderFinding::Failed,
