@@ -390,7 +390,7 @@ TEST_F(TQ60Test, ValueTableNamesEveryOption)
         keys << key;
     EXPECT_EQ(keys, (QStringList{"Config0", "Config1", "PartNo", "CustomerCode", "CustomerName", "ApRomFile",
                                  "LdRomFile", "DataFlashFile", "CheckSum_Aprom", "CheckSum_Ldrom",
-                                 "CheckSum_DataFlash", "CRC32_Aprom", "CRC32_Ldrom", "CRC32_DataFlash",
+                                 "CheckSum_DataFlash", "CRC32_Aprom", "CRC32_Ldrom", "CRC32_DataFlash", "ApRomArchiveName", "LdRomArchiveName", "DataFlashArchiveName",
                                  "OptDataFlash", "OptDataFlashBase", "OptDataFlashSize", "OptClockSource",
                                  "OptBrownOutDetector", "OptBrownOutReset", "OptBrownOutVoltage", "OptBoot",
                                  "OptXt1Pins", "OptIoInitialState", "OptGpa8InitialState", "OptWatchdog",

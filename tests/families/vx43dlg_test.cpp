@@ -182,7 +182,7 @@ TEST_F(VX43Test, ValueTableKeysInTheirOrder)
     EXPECT_EQ(keys, (QStringList{"Config0", "Config1", "PartNo", "CustomerCodeChip", "CustomerCode", "CustomerName",
                                  "ApRomFile", "LdRomFile", "SpiFlashFile", "DataFlashFile", "CheckSum_Aprom",
                                  "CheckSum_Ldrom", "CheckSum_SpiFlash", "CheckSum_DataFlash", "CRC32_Aprom",
-                                 "CRC32_Ldrom", "CRC32_SpiFlash", "CRC32_DataFlash", "OptDataFlash",
+                                 "CRC32_Ldrom", "CRC32_SpiFlash", "CRC32_DataFlash", "ApRomArchiveName", "LdRomArchiveName", "SpiFlashArchiveName", "DataFlashArchiveName", "OptDataFlash",
                                  "OptDataFlashBase", "OptDataFlashSize", "OptBoot", "OptBodEnable", "OptBodReset",
                                  "OptBodVoltage", "OptBodHysteresis", "OptLvr", "OptSecurityLock", "OptWatchdog",
                                  "OptResetDebounce", "OptCorePower", "OptPowerOnReset", "OptCorePower2"}));

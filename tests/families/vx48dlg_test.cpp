@@ -465,7 +465,7 @@ TEST_F(VX48Test, ValueTableNamesEachOption)
     EXPECT_EQ(keys, (QStringList{"Config0", "Config1", "PartNo", "CustomerCode", "CustomerName", "ApRomFile",
                                  "LdRomFile", "SpiFlashFile", "DataFlashFile", "CheckSum_Aprom", "CheckSum_Ldrom",
                                  "CheckSum_SpiFlash", "CheckSum_DataFlash", "CRC32_Aprom", "CRC32_Ldrom",
-                                 "CRC32_SpiFlash", "CRC32_DataFlash", "OptDataFlash", "OptDataFlashBase",
+                                 "CRC32_SpiFlash", "CRC32_DataFlash", "ApRomArchiveName", "LdRomArchiveName", "SpiFlashArchiveName", "DataFlashArchiveName", "OptDataFlash", "OptDataFlashBase",
                                  "OptDataFlashSize", "OptBoot", "OptBodEnable", "OptLdromControl",
                                  "OptSecurityLock"}));
     const QMap<QString, QString> expected = {

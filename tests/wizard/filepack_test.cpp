@@ -82,25 +82,35 @@ TEST_F(FilePackTest, StagesUnderTheSuffixRuleAndPacksByteForByte)
 TEST_F(FilePackTest, AwkwardNamesArePackedAsGiven)
 {
     // Names that mean something to 7zr or to a shell survive staging and
-    // packing unchanged.
-    const QStringList names{QStringLiteral("a*b.bin"),   QStringLiteral("aXb.bin"),
-                            QStringLiteral("q?.bin"),    QStringLiteral("qZ.bin"),
-                            QStringLiteral("-dash.bin"), QStringLiteral("@list.bin"),
-                            QStringLiteral("sp ace \"q\" 'x'.bin")};
+    // packing unchanged; characters Windows refuses in a name become "_", so
+    // the maker can extract every member (a name so made that is taken gets
+    // the label).
+    const QList<std::pair<QString, QString>> names{
+        {QStringLiteral("a*b.bin"), QStringLiteral("a_b.bin")},
+        {QStringLiteral("aXb.bin"), QStringLiteral("aXb.bin")},
+        {QStringLiteral("q?.bin"), QStringLiteral("q_.bin")},
+        {QStringLiteral("qZ.bin"), QStringLiteral("qZ.bin")},
+        {QStringLiteral("-dash.bin"), QStringLiteral("-dash.bin")},
+        {QStringLiteral("@list.bin"), QStringLiteral("@list.bin")},
+        {QStringLiteral("sp ace \"q\" 'x'.bin"), QStringLiteral("sp ace _q_ 'x'.bin")},
+        {QStringLiteral("a_b.bin"), QStringLiteral("a_b(APROM).bin")},
+    };
     C_FilePack pack;
     QMap<QString, QByteArray> expected;
+    QStringList expectedNames;
     quint32 seed = 10;
-    for (const QString& name : names) {
+    for (const auto& [name, member] : names) {
         const RomImage image = MakeImage(WorkPath(name), 100 + int(seed), seed);
         ++seed;
         ASSERT_TRUE(pack.AddImage(image, QStringLiteral("APROM"))) << pack.GetErrorText().toStdString();
-        expected.insert(name, image.data);
+        expected.insert(member, image.data);
+        expectedNames << member;
     }
     ASSERT_TRUE(QDir().mkpath(WorkPath(QStringLiteral("out dir"))));
     const QString archive = WorkPath(QStringLiteral("out dir/-order 'x' @.7z"));
 
     ASSERT_TRUE(pack.Pack(archive)) << LogText().toStdString();
-    EXPECT_EQ(Sorted(archive_check::ListNames(archive)), Sorted(names));
+    EXPECT_EQ(Sorted(archive_check::ListNames(archive)), Sorted(expectedNames));
     EXPECT_EQ(archive_check::ExtractAll(archive), expected);
 }
 

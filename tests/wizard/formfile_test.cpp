@@ -34,6 +34,8 @@ const std::vector<std::pair<QString, QString>> kValues = {
     {"DataFlashFile", "/roms/df.bin"}, {"CheckSum_Aprom", "0x1234"}, {"CheckSum_Ldrom", "0x0000"},
     {"CheckSum_SpiFlash", "0x0000"}, {"CheckSum_DataFlash", "0x00FF"}, {"CRC32_Aprom", "0xCBF43926"},
     {"CRC32_Ldrom", "0x00000000"}, {"CRC32_SpiFlash", "0x00000000"}, {"CRC32_DataFlash", "0x12345678"},
+    {"ApRomArchiveName", "aprom.bin"}, {"LdRomArchiveName", ""}, {"SpiFlashArchiveName", ""},
+    {"DataFlashArchiveName", "df.bin"},
 };
 
 // The keys the families add after the shared ones, from the template guide.
