@@ -33,6 +33,11 @@ QList<FamilyOption> VX43Options()
         ListOption("PWRSP", QStringLiteral("Core power after wake-up from STOP (second)"), 26067, 0, 0x00000004u,
                    CorePowerTexts()),
     };
+    // The dialog never shows these three: the customer cannot change them.
+    for (FamilyOption& option : options)
+        if (option.key == QLatin1String("PWRSPD") || option.key == QLatin1String("PORDIS")
+            || option.key == QLatin1String("PWRSP"))
+            option.fixed = true;
     return options;
 }
 
@@ -56,6 +61,7 @@ const FamilyDescription& FamilyVX43()
         FamilyDescription d = FamilyVX31();
         d.key = QStringLiteral("VX43");
         d.templateName = QStringLiteral("FormVX43");
+        d.formCustomerCodeChip = true;
         d.options = VX43Options();
         d.dataFlash = TemplateDataFlash(512, 0x001FFE00u, 0u, 0xFFFFFFFFu);
         d.addFormValues = &VX43FormValues;

@@ -40,7 +40,7 @@ QString WordList(const QList<quint32>& words)
 
 QString BitsText(const FamilyOption& option)
 {
-    return QStringLiteral("Config%1 bits %2").arg(option.word).arg(Hex8(option.mask));
+    return QStringLiteral("Config%1 bits %2").arg(option.word).arg(Hex8(MovedBits(option)));
 }
 
 QString ValuesText(const FamilyOption& option)
@@ -60,7 +60,8 @@ QJsonObject OptionsJson(const ChipDescription& chip, const OptionValues& default
     json[QStringLiteral("defaultWords")] = WordsJson(chip.facts.defaultWords);
     json[QStringLiteral("mapWords")] = WordsJson(chip.facts.mapWords);
     QJsonArray options;
-    for (const FamilyOption& option : chip.family->options) {
+    for (const FamilyOption* offered : ChoosableOptions(*chip.family, chip.facts)) {
+        const FamilyOption& option = *offered;
         QJsonObject entry = OptionJson(option);
         QJsonArray values;
         for (const OptionChoice& choice : option.choices)
@@ -83,7 +84,8 @@ QString OptionsText(const ChipDescription& chip, const OptionValues& defaults)
     text += QStringLiteral("Default words: %1\n").arg(WordList(chip.facts.defaultWords));
     text += QStringLiteral("Options (keys of section \"GenformWizard\" of an options file; a key left out "
                            "takes its default):\n");
-    for (const FamilyOption& option : chip.family->options) {
+    for (const FamilyOption* offered : ChoosableOptions(*chip.family, chip.facts)) {
+        const FamilyOption& option = *offered;
         text += QStringLiteral("  %1  \"%2\" (control %3), %4\n")
                     .arg(option.key, option.caption)
                     .arg(option.controlId)
@@ -124,7 +126,8 @@ QString DecodeText(const ChipDescription& chip, const QList<quint32>& words, con
                    const QList<quint32>& outside, const QList<quint32>& changed)
 {
     QString text = QStringLiteral("%1 (%2): %3\n").arg(chip.facts.name, chip.facts.family, WordList(words));
-    for (const FamilyOption& option : chip.family->options) {
+    for (const FamilyOption* offered : OfferedOptions(*chip.family, chip.facts)) {
+        const FamilyOption& option = *offered;
         const QString value = decoded.value(option.key);
         text += QStringLiteral("  %1 = %2   \"%3\", %4\n")
                     .arg(option.key,
@@ -177,7 +180,7 @@ OrderExit RunDecode(const QString& chipName, const QStringList& wordTexts, bool 
                            {QStringLiteral("chip"), chip.facts.name},
                            {QStringLiteral("family"), chip.facts.family},
                            {QStringLiteral("configWords"), WordsJson(words)},
-                           {QStringLiteral("options"), DecodedOptionsJson(*chip.family, decoded)},
+                           {QStringLiteral("options"), DecodedOptionsJson(OfferedOptions(*chip.family, chip.facts), decoded)},
                            {QStringLiteral("outsideBits"), OutsideJson(words, outside, changed)}};
         PrintJson(answer);
     } else {

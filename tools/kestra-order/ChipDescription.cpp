@@ -71,6 +71,22 @@ QList<quint32> CompletedWords(const ChipDescription& chip, const QList<quint32>&
     return completed;
 }
 
+QList<const FamilyOption*> OfferedOptions(const FamilyDescription& family, const ChipFacts& chip)
+{
+    QList<const FamilyOption*> offered;
+    for (const FamilyOption& option : family.options)
+        if (family.optionMask == nullptr || (family.optionMask(chip, option.word) & option.mask) != 0)
+            offered.append(&option);
+    return offered;
+}
+
+QList<const FamilyOption*> ChoosableOptions(const FamilyDescription& family, const ChipFacts& chip)
+{
+    QList<const FamilyOption*> choosable = OfferedOptions(family, chip);
+    choosable.removeIf([](const FamilyOption* option) { return option->fixed; });
+    return choosable;
+}
+
 QList<quint32> BitsOutsideOptions(const FamilyDescription& family)
 {
     QList<quint32> outside(family.wordCount, 0xFFFFFFFFu);

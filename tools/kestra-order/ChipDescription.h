@@ -33,5 +33,11 @@ QJsonObject ChipMemoriesJson(const ChipDescription& chip);
 // words completed to the family's word count by the chip's default words.
 QList<quint32> CompletedWords(const ChipDescription& chip, const QList<quint32>& words);
 
+// The options the chip has (VX36's parts have a part of the family's
+// options), in table order: what decode names.
+QList<const FamilyOption*> OfferedOptions(const FamilyDescription& family, const ChipFacts& chip);
+// Of those, the ones an options file may change: not the fixed ones.
+QList<const FamilyOption*> ChoosableOptions(const FamilyDescription& family, const ChipFacts& chip);
+
 // Per word, the bits no option of the family sets.
 QList<quint32> BitsOutsideOptions(const FamilyDescription& family);

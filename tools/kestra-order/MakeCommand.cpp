@@ -96,7 +96,7 @@ bool MakeWords(const MakeRequest& request, MakeOutcome* outcome, OrderIssues* is
     OptionValues given;
     QString error;
     if (!request.optionsFile.isEmpty()
-        && !ReadOptionsFile(request.optionsFile, *order.family, order.chip.name, &given, &error)) {
+        && !ReadOptionsFile(request.optionsFile, *order.family, order.chip, &given, &error)) {
         Stop(*outcome, OrderUsageError, error);
         return false;
     }

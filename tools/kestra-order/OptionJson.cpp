@@ -28,14 +28,27 @@ QJsonArray WordsJson(const QList<quint32>& words)
     return array;
 }
 
+quint32 MovedBits(const FamilyOption& option)
+{
+    if (option.requires.isEmpty() || option.choices.isEmpty())
+        return option.mask;
+    quint32 moved = 0;
+    for (const OptionChoice& choice : option.choices)
+        moved |= choice.field ^ option.choices.first().field;
+    return moved;
+}
+
 QJsonObject OptionJson(const FamilyOption& option)
 {
-    return QJsonObject{{QStringLiteral("key"), option.key},
+    QJsonObject json{{QStringLiteral("key"), option.key},
                        {QStringLiteral("caption"), option.caption},
                        {QStringLiteral("kind"), OptionKindName(option.kind)},
                        {QStringLiteral("control"), option.controlId},
                        {QStringLiteral("word"), QStringLiteral("Config%1").arg(option.word)},
-                       {QStringLiteral("mask"), Hex8(option.mask)}};
+                       {QStringLiteral("mask"), Hex8(MovedBits(option))}};
+    if (option.fixed)
+        json[QStringLiteral("fixed")] = true;
+    return json;
 }
 
 QString ChoiceText(const FamilyOption& option, const QString& value)
@@ -44,14 +57,14 @@ QString ChoiceText(const FamilyOption& option, const QString& value)
     return choice ? choice->text : value;
 }
 
-QJsonArray DecodedOptionsJson(const FamilyDescription& family, const OptionValues& decoded)
+QJsonArray DecodedOptionsJson(const QList<const FamilyOption*>& offered, const OptionValues& decoded)
 {
     QJsonArray options;
-    for (const FamilyOption& option : family.options) {
-        QJsonObject entry = OptionJson(option);
-        const QString value = decoded.value(option.key);
+    for (const FamilyOption* option : offered) {
+        QJsonObject entry = OptionJson(*option);
+        const QString value = decoded.value(option->key);
         entry[QStringLiteral("value")] = value;
-        entry[QStringLiteral("text")] = value.isEmpty() ? QString() : ChoiceText(option, value);
+        entry[QStringLiteral("text")] = value.isEmpty() ? QString() : ChoiceText(*option, value);
         options.append(entry);
     }
     return options;

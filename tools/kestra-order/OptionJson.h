@@ -18,13 +18,18 @@ QString OptionKindName(OptionKind kind);
 
 QJsonArray WordsJson(const QList<quint32>& words);
 
-// key, caption, kind, control, word ("Config0"), mask.
+// The bits an option moves: its field, or for an option that counts only
+// with another one on (TQ60's watchdog power-down) the bits its values
+// differ in there.
+quint32 MovedBits(const FamilyOption& option);
+
+// key, caption, kind, control, word ("Config0"), mask (MovedBits).
 QJsonObject OptionJson(const FamilyOption& option);
 
 // The text the dialog shows for a value of the option; the value itself
 // when the option names none (a hexadecimal address).
 QString ChoiceText(const FamilyOption& option, const QString& value);
 
-// Every option of the table with the value the words select (options whose
-// bits name no value have an empty value), in table order.
-QJsonArray DecodedOptionsJson(const FamilyDescription& family, const OptionValues& decoded);
+// Each option with the value the words select (options whose bits name no
+// value have an empty value), in the order given.
+QJsonArray DecodedOptionsJson(const QList<const FamilyOption*>& options, const OptionValues& decoded);

@@ -1,5 +1,6 @@
 #include "OptionsFile.h"
 
+#include "ChipDescription.h"
 #include "RegularFileReader.h"
 
 #include <QHash>
@@ -28,8 +29,8 @@ QString AllowedValue(const FamilyOption& option, const QString& value)
 class OptionsParser
 {
 public:
-    OptionsParser(const QString& name, const FamilyDescription& family, const QString& chip)
-        : m_name(name), m_family(family), m_chip(chip)
+    OptionsParser(const QString& name, const FamilyDescription& family, const ChipFacts& chip)
+        : m_name(name), m_family(family), m_chip(chip.name), m_offered(ChoosableOptions(family, chip))
     {
     }
 
@@ -81,6 +82,8 @@ private:
         const FamilyOption* option = m_family.Option(key);
         if (option == nullptr)
             return Fail(number, QStringLiteral("unknown option key %1 for %2").arg(key, m_chip), error);
+        if (!m_offered.contains(option))
+            return Fail(number, QStringLiteral("%1 cannot be chosen on %2").arg(option->key, m_chip), error);
         if (m_keyLines.contains(option->key))
             return Fail(number, QStringLiteral("%1 is given twice (first on line %2)")
                                     .arg(option->key).arg(m_keyLines.value(option->key)),
@@ -101,6 +104,7 @@ private:
     QString m_name;
     const FamilyDescription& m_family;
     QString m_chip;
+    QList<const FamilyOption*> m_offered;
     int m_sectionLine = 0;
     bool m_inSection = false;
     QHash<QString, int> m_keyLines;
@@ -118,7 +122,7 @@ QString NormalizedHex(const QString& text)
 }
 
 bool ParseOptionsText(const QByteArray& text, const QString& name, const FamilyDescription& family,
-                      const QString& chip, OptionValues* values, QString* error)
+                      const ChipFacts& chip, OptionValues* values, QString* error)
 {
     QByteArray body = text;
     if (body.startsWith("\xEF\xBB\xBF"))
@@ -142,7 +146,7 @@ bool ParseOptionsText(const QByteArray& text, const QString& name, const FamilyD
     return true;
 }
 
-bool ReadOptionsFile(const QString& path, const FamilyDescription& family, const QString& chip,
+bool ReadOptionsFile(const QString& path, const FamilyDescription& family, const ChipFacts& chip,
                      OptionValues* values, QString* error)
 {
     QByteArray text;

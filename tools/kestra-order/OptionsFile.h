@@ -15,13 +15,13 @@ inline constexpr char kOptionsSection[] = "GenformWizard";
 // The values the file gives, by the family's own keys and value spellings.
 // False with *error ("<file>:<line>: ...", or "cannot read the options file
 // <file>: <reason>") when the file cannot be read or a line is not allowed.
-bool ReadOptionsFile(const QString& path, const FamilyDescription& family, const QString& chip,
+bool ReadOptionsFile(const QString& path, const FamilyDescription& family, const ChipFacts& chip,
                      OptionValues* values, QString* error);
 
 // The options file text as bytes, for tests and fuzzing: the same rules
 // without the file. name is what the messages call it.
 bool ParseOptionsText(const QByteArray& text, const QString& name, const FamilyDescription& family,
-                      const QString& chip, OptionValues* values, QString* error);
+                      const ChipFacts& chip, OptionValues* values, QString* error);
 
 // A hexadecimal value as the options file may give it ("F000", "0x0000F000")
 // in eight upper-case digits; empty when it is none.

@@ -28,8 +28,8 @@ QMap<QString, QString> OptionsOf(const OrderForm& form)
     QString strError;
     if (!DecodeStatedOptions(form, &decoded, &strError))
         return options;
-    for (const FamilyOption& option : decoded.family->options)
-        options.insert(option.key, ChoiceText(option, decoded.values.value(option.key)));
+    for (const FamilyOption* option : decoded.offered)
+        options.insert(option->key, ChoiceText(*option, decoded.values.value(option->key)));
     return options;
 }
 

@@ -1,5 +1,6 @@
 #include "OrderSummary.h"
 
+#include "ChipDescription.h"
 #include "OptionJson.h"
 #include "OrderCodec.h"
 #include "RomImage.h"
@@ -73,7 +74,7 @@ QJsonObject OrderSummaryJson(const MakeOutcome& outcome, bool dryRun)
                      {QStringLiteral("messages"), QJsonArray::fromStringList(outcome.errors)},
                      {QStringLiteral("warnings"), QJsonArray::fromStringList(outcome.warnings)}};
     json[QStringLiteral("options")] =
-        order.family ? DecodedOptionsJson(*order.family, DecodedValues(order)) : QJsonArray();
+        order.family ? DecodedOptionsJson(OfferedOptions(*order.family, order.chip), DecodedValues(order)) : QJsonArray();
     json[QStringLiteral("files")] = outcome.written ? FilesJson(order.paths) : QJsonArray();
     json[QStringLiteral("archive")] = outcome.written ? ArchiveJson(outcome.content) : QJsonArray();
     if (!order.paths.IsEmpty())
@@ -91,11 +92,11 @@ QString DryRunText(const MakeOutcome& outcome)
         text += QStringLiteral("Config%1 %2\n").arg(i).arg(Hex8(order.words.at(i)));
     if (order.family != nullptr) {
         const OptionValues decoded = DecodedValues(order);
-        for (const FamilyOption& option : order.family->options) {
-            const QString value = decoded.value(option.key);
+        for (const FamilyOption* option : OfferedOptions(*order.family, order.chip)) {
+            const QString value = decoded.value(option->key);
             text += QStringLiteral("  %1 = %2\n")
-                        .arg(option.key, value.isEmpty() ? QStringLiteral("(no value of the list)")
-                                                         : ChoiceText(option, value));
+                        .arg(option->key, value.isEmpty() ? QStringLiteral("(no value of the list)")
+                                                          : ChoiceText(*option, value));
         }
     }
     for (const QString& warning : outcome.warnings)

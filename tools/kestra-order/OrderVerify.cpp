@@ -489,6 +489,7 @@ bool DecodeStatedOptions(const OrderForm& form, StatedOptions* pOptions, QString
         return false;
     }
     pOptions->family = chip.family;
+    pOptions->offered = OfferedOptions(*chip.family, chip.facts);
     pOptions->values = Decode(*chip.family, chip.facts, form.words, &pOptions->notAtFixedValue);
     return true;
 }
@@ -503,11 +504,11 @@ OrderVerdict VerifyOrder(const QString& strFormPath)
 
     QString strError;
     if (!verdict.form.strPartNo.isEmpty() && DecodeStatedOptions(verdict.form, &verdict.options, &strError)) {
-        for (const FamilyOption& option : verdict.options.family->options) {
-            const QString strValue = verdict.options.values.value(option.key);
+        for (const FamilyOption* option : verdict.options.offered) {
+            const QString strValue = verdict.options.values.value(option->key);
             Add(verdict.findings, QStringLiteral("option"), OrderFinding::Info,
-                QStringLiteral("%1 = %2").arg(option.key, strValue.isEmpty() ? QStringLiteral("(no value of the list)")
-                                                                            : ChoiceText(option, strValue)));
+                QStringLiteral("%1 = %2").arg(option->key, strValue.isEmpty() ? QStringLiteral("(no value of the list)")
+                                                                             : ChoiceText(*option, strValue)));
         }
         CheckReservedBits(verdict.options, verdict.findings);
     } else if (!verdict.form.strPartNo.isEmpty()) {
@@ -567,8 +568,7 @@ QJsonObject VerdictJson(const OrderVerdict& verdict)
             object.insert(QStringLiteral("crc32"), Hex(image.dwCrc, 8));
         images.append(object);
     }
-    const QJsonArray options = verdict.options.family ? DecodedOptionsJson(*verdict.options.family, verdict.options.values)
-                                                      : QJsonArray();
+    const QJsonArray options = DecodedOptionsJson(verdict.options.offered, verdict.options.values);
     return QJsonObject{{QStringLiteral("form"), verdict.form.strPath},
                        {QStringLiteral("ok"), verdict.nExit == 0},
                        {QStringLiteral("exitCode"), verdict.nExit},

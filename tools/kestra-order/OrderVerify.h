@@ -63,6 +63,7 @@ OrderForm ReadOrderForm(const QString& strFormPath);
 struct StatedOptions
 {
     const FamilyDescription* family = nullptr;
+    QList<const FamilyOption*> offered;  // the options the chip offers
     OptionValues values;
     QList<quint32> notAtFixedValue;  // per word: bits outside every option that differ from their fixed value
 };

@@ -27,16 +27,17 @@ OrderExit UsageError(const C_ToolCommandLine& line, const QString& message)
     return OrderUsageError;
 }
 
-// A value option of make given at most once, and not empty when given.
-std::optional<QString> SingleValue(C_ToolCommandLine& line, const QString& name, QString* error)
+// A file option of make (an image, the options file) given at most once and
+// not empty: a second one or an empty one would silently drop a file. Of the
+// other options the last one given counts.
+std::optional<QString> FileValue(C_ToolCommandLine& line, const QString& name, QString* error)
 {
     const QStringList values = line.Parser().values(name);
     if (values.size() > 1) {
         *error = QStringLiteral("--%1 is given %2 times; give it once").arg(name).arg(values.size());
         return std::nullopt;
     }
-    if (!values.isEmpty() && values.first().isEmpty() && name != QLatin1String("code")
-        && name != QLatin1String("customer")) {
+    if (!values.isEmpty() && values.first().isEmpty()) {
         *error = QStringLiteral("--%1 needs a path, not an empty text").arg(name);
         return std::nullopt;
     }
@@ -54,20 +55,19 @@ bool ReadMakeRequest(C_ToolCommandLine& line, MakeRequest* request, QString* err
         *error = QStringLiteral("make takes no other arguments");
         return false;
     }
-    QString* const fields[] = {&request->chip, &request->form, &request->customer, &request->code,
-                               &request->optionsFile};
-    const char* const names[] = {"chip", "form", "customer", "code", "options"};
-    for (int i = 0; i < 5; ++i) {
-        const std::optional<QString> value = SingleValue(line, QString::fromLatin1(names[i]), error);
-        if (!value)
-            return false;
-        *fields[i] = *value;
-    }
+    request->chip = line.Parser().value(QStringLiteral("chip"));
+    request->form = line.Parser().value(QStringLiteral("form"));
+    request->customer = line.Parser().value(QStringLiteral("customer"));
+    request->code = line.Parser().value(QStringLiteral("code"));
+    const std::optional<QString> options = FileValue(line, QStringLiteral("options"), error);
+    if (!options)
+        return false;
+    request->optionsFile = *options;
     for (int i = 0; i < kOrderImageCount; ++i) {
-        const std::optional<QString> value = SingleValue(line, QString::fromLatin1(kImageFlags[i]), error);
-        if (!value)
+        const std::optional<QString> image = FileValue(line, QString::fromLatin1(kImageFlags[i]), error);
+        if (!image)
             return false;
-        request->images[i] = *value;
+        request->images[i] = *image;
     }
     if (request->form.isEmpty()) {
         *error = QStringLiteral("--form needs a path");
