@@ -112,13 +112,15 @@ bool MakeWords(const MakeRequest& request, MakeOutcome* outcome, OrderIssues* is
 // Refusals stop the order; warnings are reported and, under --strict, stop it too.
 bool Judge(const MakeRequest& request, const OrderIssues& issues, MakeOutcome* outcome)
 {
+    // The codec and the rules may both state one refusal; it is said once.
     for (const OrderIssue& issue : issues) {
-        if (issue.severity == OrderIssue::Refusal)
-            outcome->errors.append(issue.text);
-        else
-            outcome->warnings.append(issue.text);
+        QStringList& list = issue.severity == OrderIssue::Refusal ? outcome->errors : outcome->warnings;
+        if (!list.contains(issue.text))
+            list.append(issue.text);
     }
     if (!outcome->errors.isEmpty()) {
+        // Warnings about an order that is refused anyway are no help.
+        outcome->warnings.clear();
         outcome->exit = OrderRefused;
         return false;
     }
