@@ -22,7 +22,7 @@ QStringList MakeArgs(const QString& chip, const QString& form)
 
 quint32 Word(const QJsonObject& json, int i)
 {
-    return json["configWords"].toArray().at(i).toString().toUInt(nullptr, 16);
+    return json["words"].toArray().at(i).toString().toUInt(nullptr, 16);
 }
 
 } // namespace
@@ -66,7 +66,7 @@ TEST_F(MakeTest, AKeyLeftOutKeepsTheChipsDefaultWords)
         const QJsonObject summary =
             ToolJson(MakeArgs("VX31B32F", folder + "/order.frm")
                      << "--aprom" << aprom << "--ldrom" << ldrom << "--options" << Options(c.text) << "--json");
-        EXPECT_EQ(Word(summary, 0), c.config0) << summary["configWords"].toArray().at(0).toString().toStdString();
+        EXPECT_EQ(Word(summary, 0), c.config0) << summary["words"].toArray().at(0).toString().toStdString();
         EXPECT_TRUE(Read(folder + "/order.frm").contains(QString::asprintf("0x%08X", c.config0).toLatin1()));
     }
 }
@@ -141,7 +141,7 @@ TEST_F(MakeTest, EveryListedDefaultIsWhatMakeAppliesForAnAbsentKey)
             if (memory["name"].toString() == "SPI Flash" && memory["present"].toBool())
                 args << "--spiflash" << Work("spi.bin");
         const QJsonObject empty = AnyJson(QStringList(args) << "--options" << Options(""));
-        const QJsonArray words = empty["configWords"].toArray();
+        const QJsonArray words = empty["words"].toArray();
         ASSERT_FALSE(words.isEmpty());
         for (const QJsonValue& option : ToolJson({"options", chip, "--json"})["options"].toArray()) {
             const QString line = option["key"].toString() + "=" + option["default"].toString();
@@ -149,7 +149,7 @@ TEST_F(MakeTest, EveryListedDefaultIsWhatMakeAppliesForAnAbsentKey)
             const QJsonObject given =
                 AnyJson(QStringList(args) << "--options" << Options(("[GenformWizard]\n" + line + "\n").toUtf8()));
             EXPECT_EQ(given["exitCode"].toInt(), empty["exitCode"].toInt());
-            EXPECT_EQ(given["configWords"].toArray(), words);
+            EXPECT_EQ(given["words"].toArray(), words);
             ++walked;
         }
     }

@@ -179,7 +179,7 @@ OrderExit RunDecode(const QString& chipName, const QStringList& wordTexts, bool 
         QJsonObject answer{{QStringLiteral("command"), QStringLiteral("decode")},
                            {QStringLiteral("chip"), chip.facts.name},
                            {QStringLiteral("family"), chip.facts.family},
-                           {QStringLiteral("configWords"), WordsJson(words)},
+                           {QStringLiteral("words"), WordsJson(words)},
                            {QStringLiteral("options"), DecodedOptionsJson(OfferedOptions(*chip.family, chip.facts), decoded)},
                            {QStringLiteral("outsideBits"), OutsideJson(words, outside, changed)}};
         PrintJson(answer);

@@ -3,6 +3,7 @@
 #include "ChipDescription.h"
 #include "OptionJson.h"
 #include "OrderVerify.h"
+#include "ToolOutput.h"
 
 #include <QJsonArray>
 #include <QMap>
@@ -125,7 +126,10 @@ QString ComparisonText(const OrderComparison& comparison)
     if (comparison.differences.isEmpty())
         return QStringLiteral("The two orders are the same.\n");
     QString text;
-    for (const OrderDifference& d : comparison.differences) {
+    for (const OrderDifference& difference : comparison.differences) {
+        // What a received form states reaches the terminal escaped.
+        const OrderDifference d{difference.strKind, Escaped(difference.strName), Escaped(difference.strOld),
+                                Escaped(difference.strNew)};
         if (d.strOld.isEmpty())
             text += QStringLiteral("%1 %2 added: %3\n").arg(d.strKind, d.strName, d.strNew);
         else if (d.strNew.isEmpty())
@@ -145,7 +149,8 @@ QJsonObject ComparisonJson(const OrderComparison& comparison)
                                        {QStringLiteral("name"), d.strName},
                                        {QStringLiteral("old"), d.strOld},
                                        {QStringLiteral("new"), d.strNew}});
-    QJsonObject json{{QStringLiteral("same"), comparison.nExit == 0},
+    QJsonObject json{{QStringLiteral("command"), QStringLiteral("diff")},
+                     {QStringLiteral("same"), comparison.nExit == 0},
                      {QStringLiteral("exitCode"), comparison.nExit},
                      {QStringLiteral("differences"), differences}};
     if (!comparison.strProblem.isEmpty())

@@ -70,7 +70,7 @@ QJsonObject OrderSummaryJson(const MakeOutcome& outcome, bool dryRun)
                      {QStringLiteral("family"), order.chip.family},
                      {QStringLiteral("exitCode"), int(outcome.exit)},
                      {QStringLiteral("dryRun"), dryRun},
-                     {QStringLiteral("configWords"), WordsJson(order.words)},
+                     {QStringLiteral("words"), WordsJson(order.words)},
                      {QStringLiteral("messages"), QJsonArray::fromStringList(outcome.errors)},
                      {QStringLiteral("warnings"), QJsonArray::fromStringList(outcome.warnings)}};
     json[QStringLiteral("options")] =

@@ -11,6 +11,8 @@
 #include "OptionJson.h"
 #include "OrderArchive.h"
 #include "OrderCodec.h"
+#include "RegularFileReader.h"
+#include "ToolOutput.h"
 #include "OrderFormText.h"
 #include "PathHelpers.h"
 #include "ReadmeText.h"
@@ -24,6 +26,8 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
+
+#include <algorithm>
 
 namespace {
 
@@ -226,7 +230,10 @@ bool ReadTemplateForm(const QByteArray& file, OrderForm* pForm)
         if (match.bMatched)
             break;
     }
-    if (!best.bMatched && !trailer.bPresent)
+    // A form cut short has lost its trailer but still opens with a
+    // template's text: it is a damaged order, not some other file.
+    constexpr int kOpeningLines = 4;
+    if (!best.bMatched && !trailer.bPresent && best.nFormLine <= kOpeningLines)
         return false;  // neither a trailer nor a template's text: not an order form
     pForm->kind = OrderForm::TemplateForm;
     pForm->strFamily = pBest->key;
@@ -333,10 +340,24 @@ bool ReadVX36(const QByteArray& file, OrderForm* pForm)
 // ---------------------------------------------------------------------------
 // Archive and read-me
 
+// The largest member the archive of this chip's order may hold: its largest
+// memory; for a part the chip data does not know, a bound no chip reaches.
+quint64 MemberLimit(const OrderForm& form)
+{
+    constexpr quint64 kNoChipHasMore = 64ull * 1024 * 1024;
+    ChipDescription chip;
+    QString strError;
+    if (!DescribeChip(form.strPartNo, &chip, &strError))
+        return kNoChipHasMore;
+    const quint64 nLargest = std::max({quint64(chip.facts.apromSize), quint64(chip.facts.ldromSize),
+                                       quint64(chip.facts.spiFlashSize)});
+    return nLargest == 0 ? kNoChipHasMore : nLargest;
+}
+
 void CheckArchive(const OrderForm& form, QList<OrderFinding>& findings)
 {
     const QString strArchive = QFileInfo(form.strPath).absolutePath() + QLatin1Char('/') + ArchiveNameFor(form.strPath);
-    const ArchiveContents contents = ReadOrderArchive(strArchive);
+    const ArchiveContents contents = ReadOrderArchive(strArchive, MemberLimit(form));
     const QString strCheck = QStringLiteral("archive");
     if (!contents.bTested || !contents.bListed) {
         Add(findings, strCheck, OrderFinding::Failed, contents.strProblem);
@@ -397,8 +418,14 @@ void CheckReadme(const OrderForm& form, QList<OrderFinding>& findings)
     const QString strCheck = QStringLiteral("read-me");
     const QString strPath = ReadmePathFor(form.strPath);
     QByteArray text;
-    if (!ReadAllBytes(strPath, &text)) {
+    QString strReason;
+    if (!QFileInfo::exists(strPath)) {
         Add(findings, strCheck, OrderFinding::Failed, QStringLiteral("%1 is missing").arg(QFileInfo(strPath).fileName()));
+        return;
+    }
+    if (!ReadRegularFile(strPath, kTextInputLimit, &text, &strReason)) {
+        Add(findings, strCheck, OrderFinding::Failed,
+            QStringLiteral("cannot read %1: %2").arg(QFileInfo(strPath).fileName(), strReason));
         return;
     }
     if (text == ReadmeBytes(form.strPath)) {
@@ -458,8 +485,10 @@ OrderForm ReadOrderForm(const QString& strFormPath)
     OrderForm form;
     form.strPath = QFileInfo(strFormPath).absoluteFilePath();
     QByteArray file;
-    if (!QFileInfo(strFormPath).isFile() || !ReadAllBytes(strFormPath, &file)) {
-        Add(form.findings, QStringLiteral("form"), OrderFinding::Failed, QStringLiteral("cannot read %1").arg(strFormPath));
+    QString strReason;
+    if (!ReadRegularFile(strFormPath, kTextInputLimit, &file, &strReason)) {
+        Add(form.findings, QStringLiteral("form"), OrderFinding::Failed,
+            QStringLiteral("cannot read %1: %2").arg(strFormPath, strReason));
         return form;
     }
     if (!ReadVX36(file, &form) && !ReadTemplateForm(file, &form)) {
@@ -531,15 +560,16 @@ QString VerdictText(const OrderVerdict& verdict)
         for (quint32 dwWord : verdict.form.words)
             words.append(Hex(dwWord, 8));
         text += QStringLiteral("%1: %2 order for %3 (%4), customer %5, code %6, words %7\n")
-                    .arg(verdict.form.strPath, verdict.form.strFamily, verdict.form.strPartNo,
+                    .arg(Escaped(verdict.form.strPath), verdict.form.strFamily, Escaped(verdict.form.strPartNo),
                          verdict.form.strTemplate.isEmpty() ? QStringLiteral("VX36 form") : verdict.form.strTemplate,
-                         verdict.form.strCustomerName, verdict.form.strCustomerCode,
+                         Escaped(verdict.form.strCustomerName), Escaped(verdict.form.strCustomerCode),
                          words.isEmpty() ? QStringLiteral("none") : words.join(QLatin1Char(' ')));
     }
     int nFailed = 0;
     for (const OrderFinding& finding : verdict.findings) {
         nFailed += finding.result == OrderFinding::Failed ? 1 : 0;
-        text += QStringLiteral("%1 %2: %3\n").arg(ResultWord(finding.result).leftJustified(6), finding.strCheck, finding.strText);
+        text += QStringLiteral("%1 %2: %3\n").arg(ResultWord(finding.result).leftJustified(6), finding.strCheck,
+                                                  Escaped(finding.strText));
     }
     if (verdict.nExit == 0)
         text += QStringLiteral("The order holds: form, archive and read-me agree.\n");
@@ -562,14 +592,18 @@ QJsonObject VerdictJson(const OrderVerdict& verdict)
     for (const StatedImage& image : verdict.form.images) {
         QJsonObject object{{QStringLiteral("label"), image.strLabel},
                            {QStringLiteral("stated"), image.strStatedPath},
-                           {QStringLiteral("nameInArchive"), image.strArchiveName},
-                           {QStringLiteral("byteSum"), Hex(image.dwSum, image.bCrc ? 4 : 6)}};
+                           {QStringLiteral("archiveName"), image.strArchiveName},
+                           // As the form states it: the low 16 bits of the byte
+                           // sum (template forms) or all 32 (VX36 forms).
+                           {QStringLiteral("statedChecksum"), Hex(image.dwSum, image.bCrc ? 4 : 6)},
+                           {QStringLiteral("statedChecksumBits"), image.bCrc ? 16 : 32}};
         if (image.bCrc)
             object.insert(QStringLiteral("crc32"), Hex(image.dwCrc, 8));
         images.append(object);
     }
     const QJsonArray options = DecodedOptionsJson(verdict.options.offered, verdict.options.values);
-    return QJsonObject{{QStringLiteral("form"), verdict.form.strPath},
+    return QJsonObject{{QStringLiteral("command"), QStringLiteral("verify")},
+                       {QStringLiteral("form"), verdict.form.strPath},
                        {QStringLiteral("ok"), verdict.nExit == 0},
                        {QStringLiteral("exitCode"), verdict.nExit},
                        {QStringLiteral("family"), verdict.form.strFamily},

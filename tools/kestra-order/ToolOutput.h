@@ -19,6 +19,11 @@ void PrintNote(const QString& text);
 // Extra detail to standard error, only when verbose.
 void PrintDetail(const QString& text);
 
+// text with every control character (C0, DEL, C1, line and paragraph
+// separators) shown as \xNN or \uNNNN, so that a received file's fields
+// cannot drive the terminal; a backslash is shown doubled.
+QString Escaped(const QString& text);
+
 void SetQuiet(bool quiet);
 void SetVerbose(bool verbose);
 
