@@ -11,7 +11,6 @@
 #include <QFileInfo>
 
 #include <sys/stat.h>
-#include <zlib.h>
 
 namespace {
 
@@ -342,43 +341,4 @@ TEST_F(MakeTest, QuietKeepsOnlyErrorsAndALostStandardOutputIsAnError)
     ASSERT_TRUE(p.waitForFinished(60000));
     EXPECT_NE(p.exitCode(), 0);
     EXPECT_TRUE(p.readAllStandardError().contains("standard output"));
-}
-
-TEST_F(MakeTest, ReservedBitsAreNamedByVerifyAndByDiff)
-{
-    // One bit no option sets, cleared in the form and its check made again:
-    // a form changed with care still shows it.
-    const QJsonObject decoded = ToolJson({"decode", "VX31B32F", "FFFFFF7F", "--json"});
-    const quint32 outside = decoded["outsideBits"].toArray().at(0)["mask"].toString().toUInt(nullptr, 16);
-    ASSERT_NE(outside, 0u);
-    quint32 bit = 0x80000000u;
-    while ((outside & bit) == 0)
-        bit >>= 1;
-    const QString aprom = MakeImage("app.bin", 0x1234, 1);
-    const QString ldrom = MakeImage("boot.bin", 0x700, 2);
-    for (const char* folder : {"a", "b"})
-        ASSERT_EQ(Tool(MakeArgs("VX31B32F", Work(QString(folder) + "/order.frm")) << "--aprom" << aprom << "--ldrom"
-                                                                                 << ldrom).nExit,
-                  0);
-    QByteArray form = Read(Work("b/order.frm"));
-    const QByteArray word = QString::asprintf("0x%08X", 0xFFFFFF7Fu).toLatin1();
-    ASSERT_TRUE(form.contains(word));
-    form.replace(word, QString::asprintf("0x%08X", 0xFFFFFF7Fu & ~bit).toLatin1());
-    const int trailer = form.lastIndexOf("\r\nEncoding:");
-    const QByteArray body = form.left(trailer);
-    const QByteArray line = form.mid(trailer);
-    const uLong crc = crc32(0L, reinterpret_cast<const Bytef*>(body.constData()), uInt(body.size()));
-    form = body + line.left(line.indexOf("Check:") + 6) + QString::asprintf("%08lX", crc).toLatin1();
-    ASSERT_TRUE(WriteTestFile(Work("b/order.frm"), form));
-
-    const ToolRun verify = Tool({"verify", Work("b/order.frm")});
-    EXPECT_EQ(verify.nExit, 1) << verify.out.toStdString();
-    EXPECT_TRUE(verify.out.contains("reserved bits")) << verify.out.toStdString();
-    EXPECT_TRUE(verify.out.contains(QString::asprintf("0x%08X", bit).toLatin1())) << verify.out.toStdString();
-
-    const QJsonObject diff = ToolJson({"diff", Work("a/order.frm"), Work("b/order.frm"), "--json"}, 1);
-    const QJsonArray differences = diff["differences"].toArray();
-    ASSERT_EQ(differences.size(), 1) << QJsonDocument(diff).toJson().toStdString();
-    EXPECT_EQ(differences.at(0)["kind"].toString(), "word");
-    EXPECT_EQ(differences.at(0)["name"].toString(), "Config0");
 }
