@@ -66,6 +66,7 @@ const FamilyDescription& FamilyVX31()
         d.options = VX31Options({QStringLiteral("OFF"), QStringLiteral("ON(60mV)")}, 0x000FFE00u);
         d.dataFlash = TemplateDataFlash(512, 0x000FFE00u, 0u, 0x000FFFFFu);
         d.images = {OrderImage::Aprom, OrderImage::DataFlash, OrderImage::Ldrom, OrderImage::SpiFlash};
+        d.formCustomerCodeChip = true;
         d.bootsFromLdrom = &BootBitClear;
         d.addFormValues = &VX31FormValues;
         return d;

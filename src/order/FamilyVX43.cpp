@@ -65,6 +65,7 @@ const FamilyDescription& FamilyVX43()
         d.options = VX43Options();
         d.dataFlash = TemplateDataFlash(512, 0x001FFE00u, 0u, 0xFFFFFFFFu);
         d.addFormValues = &VX43FormValues;
+        d.formCustomerCodeChip = true;
         return d;
     }();
     return family;
