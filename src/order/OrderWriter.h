@@ -26,7 +26,9 @@ enum class OrderWriteStatus
     Written,
     Exists,        // the archive is there and overwrite was not given; nothing changed
     Locked,        // another write of this form holds the lock past the wait
-    Failed,        // a step failed; the old order (if any) is whole, nothing of the new one is left
+    Failed,        // a step failed; the old order (if any) is whole, nothing of the new one is left.
+                   // Only a rename failing once another is done differs: the complete staging
+                   // folder then stays, and the next write in the folder finishes the new order.
 };
 
 struct OrderWriteResult
@@ -61,6 +63,8 @@ public:
     static void Recover(const OrderPaths& paths);
 
     // Tests: called after each step; returning false stops the write there,
-    // as a kill would (nothing is cleaned up).
+    // as a kill would (nothing is cleaned up, the lock file stays); Write then
+    // gives Failed. Packed is reported without images too, ArchivePlaced and
+    // ReadmePlaced only for an archive and a read-me that are written.
     std::function<bool(OrderWriteStep)> afterStep;
 };
