@@ -60,7 +60,6 @@ const FamilyDescription& FamilyVX31()
         FamilyDescription d;
         d.key = QStringLiteral("VX31");
         d.templateName = QStringLiteral("FormVX31");
-        d.formCustomerCodeChip = true;
         d.wordCount = 2;
         d.startWords = {0xFFFFFFFFu, 0u};
         d.options = VX31Options({QStringLiteral("OFF"), QStringLiteral("ON(60mV)")}, 0x000FFE00u);

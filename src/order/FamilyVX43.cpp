@@ -61,7 +61,6 @@ const FamilyDescription& FamilyVX43()
         FamilyDescription d = FamilyVX31();
         d.key = QStringLiteral("VX43");
         d.templateName = QStringLiteral("FormVX43");
-        d.formCustomerCodeChip = true;
         d.options = VX43Options();
         d.dataFlash = TemplateDataFlash(512, 0x001FFE00u, 0u, 0xFFFFFFFFu);
         d.addFormValues = &VX43FormValues;
