@@ -36,6 +36,8 @@ FormValueList FullValueTable()
         {"DataFlashFile", ""}, {"CheckSum_Aprom", "0x1234"}, {"CheckSum_Ldrom", "0x0000"},
         {"CheckSum_SpiFlash", "0x0000"}, {"CheckSum_DataFlash", "0x00FF"}, {"CRC32_Aprom", "0xCBF43926"},
         {"CRC32_Ldrom", "0x00000000"}, {"CRC32_SpiFlash", "0x00000000"}, {"CRC32_DataFlash", "0x12345678"},
+        {"ApRomArchiveName", "aprom.bin"}, {"LdRomArchiveName", "ldrom.bin"}, {"SpiFlashArchiveName", "spi.bin"},
+        {"DataFlashArchiveName", ""},
     };
     QFile guide(QStringLiteral(KESTRA_SOURCE_DIR "/data/templates/README.md"));
     if (guide.open(QIODevice::ReadOnly)) {
