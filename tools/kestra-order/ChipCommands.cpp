@@ -191,6 +191,11 @@ OrderExit RunDecode(const QString& chipName, const QStringList& wordTexts, bool 
 
 OrderExit RunChips(bool json)
 {
+    QString problem;
+    if (!ChipDataReadable(&problem)) {
+        PrintError(problem);
+        return OrderRefused;
+    }
     C_ItemProperty root(KestraAppConfig(ModuleFolder()), JoinPath(ModuleFolder(), {QStringLiteral("ChipProperty.cfg")}));
     int count = 0;
     const QString* listed = root.GetStringList(QStringLiteral("AvailableChips"), &count);

@@ -33,11 +33,26 @@ bool IsOfferedTo(const QStringList& dedicatedFor, const QString& customer)
     return false;
 }
 
+QString ChipDataPath()
+{
+    return JoinPath(ModuleFolder(), {QStringLiteral("ChipProperty.cfg")});
+}
+
 } // namespace
+
+bool ChipDataReadable(QString* error)
+{
+    C_ItemProperty root(KestraAppConfig(ModuleFolder()), ChipDataPath());
+    if (root.IsValid() != 0)
+        return true;
+    *error = QStringLiteral("the chip data %1 cannot be read or is damaged%2")
+                 .arg(ChipDataPath(), root.GetErrorText().isEmpty() ? QString() : QStringLiteral(": ") + root.GetErrorText());
+    return false;
+}
 
 QString OfferedChipName(const QString& chip)
 {
-    C_ItemProperty root(KestraAppConfig(ModuleFolder()), JoinPath(ModuleFolder(), {QStringLiteral("ChipProperty.cfg")}));
+    C_ItemProperty root(KestraAppConfig(ModuleFolder()), ChipDataPath());
     for (const QString& listed : StringList(&root, QStringLiteral("AvailableChips")))
         if (listed.compare(chip, Qt::CaseInsensitive) == 0
             && IsOfferedTo(StringList(GetChipItem(listed), QStringLiteral("DedicatedChipFor")), GetCustomerName()))

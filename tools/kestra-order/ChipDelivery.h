@@ -12,6 +12,10 @@
 // (compared ignoring case).
 QString OfferedChipName(const QString& chip);
 
+// False with *error naming the chip property file when it cannot be read at
+// all (missing or damaged), so that no chip of it is called unknown.
+bool ChipDataReadable(QString* error);
+
 // Whether the chip has the memory an image is ordered for ("LDROM",
 // "HasDataFlash", "HasEmbeddedSPIF"; every chip has an APROM).
 bool ChipHasMemory(const QString& chip, OrderImage image);

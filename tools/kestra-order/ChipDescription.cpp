@@ -9,6 +9,8 @@
 
 bool DescribeChip(const QString& chip, ChipDescription* description, QString* error)
 {
+    if (!ChipDataReadable(error))
+        return false;
     if (GetChipItem(chip)->IsValid() == 0) {
         *error = QStringLiteral("unknown chip %1").arg(chip);
         return false;

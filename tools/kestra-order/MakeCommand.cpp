@@ -22,6 +22,11 @@ MakeOutcome& Stop(MakeOutcome& outcome, OrderExit exit, const QString& error)
 // The chip as the delivery offers it, its facts and its family.
 bool FindChip(const QString& chip, MakeOutcome* outcome)
 {
+    QString error;
+    if (!ChipDataReadable(&error)) {
+        Stop(*outcome, OrderRefused, error);
+        return false;
+    }
     const QString listed = OfferedChipName(chip);
     if (listed.isEmpty()) {
         const bool known = GetChipItem(chip)->IsValid() != 0;
@@ -30,7 +35,6 @@ bool FindChip(const QString& chip, MakeOutcome* outcome)
                    : QStringLiteral("unknown chip %1").arg(chip));
         return false;
     }
-    QString error;
     if (!LoadChipFacts(listed, &outcome->order.chip, &error)) {
         Stop(*outcome, OrderRefused, QStringLiteral("the chip data of %1 is damaged: %2").arg(listed, error));
         return false;

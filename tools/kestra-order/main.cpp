@@ -5,6 +5,7 @@
 #include "ChipCommands.h"
 #include "CommandUsage.h"
 #include "MakeCommand.h"
+#include "OptionJson.h"
 #include "OrderCheckCommands.h"
 #include "OrderSummary.h"
 #include "ToolCommandLine.h"
@@ -97,6 +98,10 @@ void ReportMake(const MakeOutcome& outcome, bool dryRun, bool json)
     }
     // Said only once all three files are in place.
     PrintNote(QStringLiteral("%1 was saved.").arg(outcome.order.paths.form));
+    for (int i = 0; i < outcome.order.words.size(); ++i)
+        PrintDetail(QStringLiteral("Config%1 %2").arg(i).arg(Hex8(outcome.order.words.at(i))));
+    for (const ArchiveImage& image : outcome.content.images)
+        PrintDetail(QStringLiteral("archived %1 (%2 bytes) from %3").arg(image.name).arg(image.bytes.size()).arg(image.sourcePath));
     const OrderPaths& paths = outcome.order.paths;
     PrintOut(QStringLiteral("%1\n%2\n%3\n").arg(paths.form, paths.archive, paths.readme));
 }
