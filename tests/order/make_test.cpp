@@ -342,3 +342,35 @@ TEST_F(MakeTest, QuietKeepsOnlyErrorsAndALostStandardOutputIsAnError)
     EXPECT_NE(p.exitCode(), 0);
     EXPECT_TRUE(p.readAllStandardError().contains("standard output"));
 }
+
+TEST_F(MakeTest, ADamagedChipDataFileIsNamedNotItsChipsCalledUnknown)
+{
+    // The tool in a folder of its own beside a chip data file cut short.
+    QTemporaryDir delivery;
+    ASSERT_TRUE(delivery.isValid());
+    ASSERT_TRUE(QFile::copy(ToolPath(), delivery.filePath("kestra-order")));
+    ASSERT_TRUE(WriteTestFile(delivery.filePath("ChipProperty.cfg"),
+                              Read(QStringLiteral(KESTRA_BIN_DIR "/ChipProperty.cfg")).left(3000)));
+    const QString aprom = MakeImage("app.bin", 0x1234, 1);
+    const struct
+    {
+        const char* name;
+        QStringList args;
+        int exit;
+    } calls[] = {
+        {"make", MakeArgs("VX31B32F", Work("o/order.frm")) << "--aprom" << aprom, 1},
+        {"options", {"options", "VX31B32F"}, 2},
+        {"chips", {"chips"}, 1},
+    };
+    for (const auto& call : calls) {
+        SCOPED_TRACE(call.name);
+        QProcess p;
+        p.start(delivery.filePath("kestra-order"), call.args);
+        ASSERT_TRUE(p.waitForFinished(60000));
+        const QByteArray err = p.readAllStandardError();
+        EXPECT_EQ(p.exitCode(), call.exit) << err.toStdString();
+        EXPECT_TRUE(err.contains("ChipProperty.cfg cannot be read or is damaged")) << err.toStdString();
+        EXPECT_FALSE(err.contains("unknown chip")) << err.toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(Work("o")));
+}
