@@ -35,18 +35,26 @@ bool IsWritableFolder(const QString& folder)
 #endif
 }
 
+// Every folder it makes is private (0700), as the base directory
+// specification asks of the folders below the state home.
 bool MakeStateFolder(const QString& folder, QString* error)
 {
     if (QFileInfo(folder).isDir())
         return true;
     const QString parent = QFileInfo(folder).absolutePath();
-    if (!QDir().mkpath(parent) || !QDir().mkdir(folder)) {
+    const QFileDevice::Permissions owner = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+    if (parent == folder) {
         if (error)
-            *error = QStringLiteral("cannot make the folder %1: %2")
-                         .arg(folder, QString::fromLocal8Bit(std::strerror(errno)));
+            *error = QStringLiteral("%1: no such folder").arg(folder);
         return false;
     }
-    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    if (!MakeStateFolder(parent, error))
+        return false;
+    if (!QDir().mkdir(folder, owner) && !QFileInfo(folder).isDir()) {
+        if (error)
+            *error = QStringLiteral("%1: %2").arg(folder, QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    }
     return true;
 }
 

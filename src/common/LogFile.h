@@ -15,7 +15,7 @@ QString KestraStateFolder();
 bool IsWritableFolder(const QString& folder);
 
 // Makes folder (and its parents) private to the user (0700) when missing;
-// false with *error when it cannot be made.
+// false with *error ("<the folder that failed>: <why>") when it cannot.
 bool MakeStateFolder(const QString& folder, QString* error);
 
 // Appends bytes to the regular file path (made when missing). When the file

@@ -134,10 +134,15 @@ QString C_ZyLogger::ChooseLogFile()
     if (isWritable(m_strFolder))
         return JoinPath(m_strFolder, {name});
     const QString state = m_rules.stateFolder.isEmpty() ? KestraStateFolder() : m_rules.stateFolder;
-    QString error = QStringLiteral("no home folder to keep it in");
-    if (!state.isEmpty() && MakeStateFolder(state, &error))
+    QString error;
+    if (state.isEmpty())
+        m_strLogFileProblem = QStringLiteral("ZyLog: no log file: %1 is not writable, and there is no home folder\n")
+                                  .arg(m_strFolder);
+    else if (MakeStateFolder(state, &error))
         return JoinPath(state, {name});
-    m_strLogFileProblem = QStringLiteral("ZyLog: no log file: %1 is not writable, and %2\n").arg(m_strFolder, error);
+    else
+        m_strLogFileProblem = QStringLiteral("ZyLog: no log file: %1 is not writable, and %2 cannot be made (%3)\n")
+                                  .arg(m_strFolder, state, error);
     return QString();
 }
 

@@ -258,9 +258,13 @@ TEST_F(ZyLogTest, UnwritableModuleFolderSendsTheLogToThePrivateStateFolder)
     const QString text = ReadText(state + QStringLiteral("/KestraDesk.log"));
     EXPECT_TRUE(text.endsWith(QStringLiteral("INFO: saved\n"))) << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("dropped")));
-    EXPECT_EQ(QFileInfo(state).permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
-                                                QFile::ReadOther | QFile::WriteOther | QFile::ExeOther),
-              QFile::Permissions());
+    // Every folder made for it is the user's alone.
+    for (const QString& made : {Path("state"), state}) {
+        SCOPED_TRACE(made.toStdString());
+        EXPECT_EQ(QFileInfo(made).permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                                                   QFile::ReadOther | QFile::WriteOther | QFile::ExeOther),
+                  QFile::Permissions());
+    }
 
     // "ZyLog.ini" still decides: no file bit, no file in either place.
     QDir(state).removeRecursively();
@@ -285,7 +289,9 @@ TEST_F(ZyLogTest, ALogThatCannotBeKeptAnywhereIsSaidOnceOnTheConsole)
     EXPECT_TRUE(logger.console[0].startsWith(QStringLiteral("ZyLog: no log file: ") + dir.path() +
                                              QStringLiteral(" is not writable")))
         << logger.console[0].toStdString();
-    EXPECT_TRUE(logger.console[0].contains(Path("afile/kestradesk")));
+    EXPECT_TRUE(logger.console[0].endsWith(QStringLiteral(", and %1 cannot be made (%2: File exists)\n")
+                                               .arg(Path("afile/kestradesk"), Path("afile"))))
+        << logger.console[0].toStdString();
     EXPECT_TRUE(logger.console[1].endsWith(QStringLiteral("ERROR: one\n")));
     EXPECT_TRUE(logger.console[2].endsWith(QStringLiteral("ERROR: two\n")));
 }
