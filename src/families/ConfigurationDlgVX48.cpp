@@ -86,12 +86,15 @@ int AddOptions(DialogTemplate& t, int y)
         {IDC_LDROM_CONTROL, "&LDROM Control", kFieldX},
         {IDC_SECURITY_LOCK, "&Security Lock", kPairX},
     };
+    // Each box ends before the next column starts.
     for (const auto& check : checks)
-        t.CheckBox(check.nID, QString::fromLatin1(check.pszCaption), check.x, y + 1, 80, 10).Group();
+        t.CheckBox(check.nID, QString::fromLatin1(check.pszCaption), check.x, y + 1, check.x == kMargin ? kLabelWidth : 80,
+                   10)
+            .Group();
     y += kFieldRow;
 
     t.CheckBox(IDC_DATAFLASH_CHECK, QStringLiteral("&Data Flash"), kMargin, y + 1, kLabelWidth, 10).Group();
-    t.Static(IDC_STATIC, QStringLiteral("Base &Address: 0x"), kFieldX, y + 2, 62, 8);
+    t.Static(IDC_STATIC, QStringLiteral("Base &Address: 0x"), kFieldX, y + 2, 58, 8);
     t.Edit(IDC_DATAFLASH_BASE, kFieldEnd - 40, y, 40, 12).Group();
     t.Static(IDC_STATIC, QStringLiteral("Data Flash Size:"), kPairX, y + 2, kPairLabelWidth, 8);
     t.Edit(IDC_DATAFLASH_SIZE, kPairFieldX, y, 34, 12).ReadOnly().Group();
