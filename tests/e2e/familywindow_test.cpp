@@ -172,9 +172,13 @@ TEST_F(FamilyWindowTest, MnemonicsReachTheirControls)
                 }
                 EXPECT_EQ(d.FocusId(), m.nFocus);
                 if (m.nFocus == 1177 || m.nFocus == 26060)  // check boxes
+                {
                     EXPECT_NE(d.IsChecked(m.nFocus), bWasChecked);
+                }
                 if (m.nFocus == 26033 || m.nFocus == 1190 || m.nFocus == 26029)  // radio buttons
+                {
                     EXPECT_TRUE(d.IsChecked(m.nFocus));
+                }
             }
         });
         EXPECT_EQ(m_transcript.filter(QStringLiteral("FileDialog")).size(), bOpenPressed ? 1 : 0)
