@@ -325,6 +325,11 @@ RunEnd StageOrder(const QString& staging, const OrderContent& content, const QLi
 
 // Renames the files of a complete staging folder into place, in order. A
 // failure among them leaves the folder for the next write to finish.
+// The folder is not synced after the renames: one sync per file is all an
+// order costs. Every file's bytes are on disk before its name moves, and
+// the mark of completeness moves before any of them, so a crash right after
+// leaves the old order whole, or a complete staging folder that the next
+// write finishes; never a placed file without its bytes.
 RunEnd PlaceOrder(const QString& complete, const QList<OrderFile>& files, const StepHook& step, QString* error)
 {
     for (const OrderFile& file : files) {
@@ -333,8 +338,6 @@ RunEnd PlaceOrder(const QString& complete, const QList<OrderFile>& files, const 
         if (!step(file.placed))
             return RunEnd::Stopped;
     }
-    if (!SyncFolders(files, error))
-        return RunEnd::Failed;
     QDir(complete).removeRecursively();
     return RunEnd::Done;
 }
