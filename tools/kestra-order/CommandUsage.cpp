@@ -27,6 +27,14 @@ const CommandHelp kCommands[] = {
      "         An existing archive is replaced only with --overwrite; a missing\n"
      "         folder is made. --dry-run prints the words, their options and the\n"
      "         warnings and writes nothing.\n"},
+    {"batch", "  kestra-order batch LIST|-\n",
+     "batch    makes every order of LIST (\"-\": standard input) in one run: one JSON\n"
+     "         object a line with make's options as keys (\"chip\", \"form\", \"aprom\",\n"
+     "         \"ldrom\", \"dataflash\", \"spiflash\", \"customer\", \"code\", \"options\";\n"
+     "         \"overwrite\", \"strict\", \"dryRun\" as true or false). Each order gets\n"
+     "         one JSON line, make's summary with its own exitCode and its \"line\";\n"
+     "         a bad order stops nothing. Exit 0 when every order was written,\n"
+     "         else the largest exit code of its orders (2: the list is unreadable).\n"},
     {"options", "  kestra-order options PART [--json]\n",
      "options  lists the chip's family, memories and every option with its key,\n"
      "         its values and its default: what make applies for a key left out.\n"},
