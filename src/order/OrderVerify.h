@@ -6,7 +6,6 @@
 
 #include "FamilyDescription.h"
 
-#include <QJsonObject>
 #include <QList>
 #include <QString>
 #include <QtGlobal>
@@ -79,5 +78,3 @@ struct OrderVerdict
 };
 
 OrderVerdict VerifyOrder(const QString& strFormPath);
-QString VerdictText(const OrderVerdict& verdict);
-QJsonObject VerdictJson(const OrderVerdict& verdict);

@@ -3,7 +3,6 @@
 // options (by the names `decode` gives them), the images (by their stated
 // checksums) and the customer fields.
 
-#include <QJsonObject>
 #include <QList>
 #include <QString>
 
@@ -23,5 +22,3 @@ struct OrderComparison
 };
 
 OrderComparison CompareOrders(const QString& strOldForm, const QString& strNewForm);
-QString ComparisonText(const OrderComparison& comparison);
-QJsonObject ComparisonJson(const OrderComparison& comparison);
