@@ -11,6 +11,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
 namespace {
 
 // The archiver's last few lines, which carry its reason.
@@ -71,6 +73,12 @@ bool ReadMembers(const QString& strFolder, ArchiveContents* pContents)
         }
         member.data = file.readAll();
         member.nListedSize = quint64(member.data.size());
+        struct stat status {};
+        if (::fstat(file.handle(), &status) == 0) {
+            member.nModifiedSeconds = status.st_mtim.tv_sec;
+            member.nModifiedNanoseconds = status.st_mtim.tv_nsec;
+            member.nMode = status.st_mode & 07777;
+        }
     }
     return true;
 }

@@ -14,6 +14,10 @@ struct ArchiveMember
     bool bFolder = false;   // a folder entry, or a file inside a folder
     quint64 nListedSize = 0; // the size extracted
     QByteArray data;        // the extracted bytes of a file at the top level
+    // As the archive stores them, so a copy packs to the same member again.
+    qint64 nModifiedSeconds = 0;
+    qint64 nModifiedNanoseconds = 0;
+    uint nMode = 0644;
 };
 
 struct ArchiveContents

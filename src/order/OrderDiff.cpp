@@ -82,9 +82,12 @@ QString Sums(const QString& strText)
 
 OrderComparison CompareOrders(const QString& strOldForm, const QString& strNewForm)
 {
+    return CompareForms(ReadOrderForm(strOldForm), ReadOrderForm(strNewForm));
+}
+
+OrderComparison CompareForms(const OrderForm& oldForm, const OrderForm& newForm)
+{
     OrderComparison comparison;
-    const OrderForm oldForm = ReadOrderForm(strOldForm);
-    const OrderForm newForm = ReadOrderForm(strNewForm);
     for (const OrderForm* pForm : {&oldForm, &newForm})
         if (pForm->kind == OrderForm::NotAnOrder || pForm->strPartNo.isEmpty()) {
             comparison.strProblem = pForm->findings.isEmpty() ? QStringLiteral("%1 cannot be read").arg(pForm->strPath)

@@ -3,6 +3,8 @@
 // options (by the names `decode` gives them), the images (by their stated
 // checksums) and the customer fields.
 
+#include "OrderVerify.h"
+
 #include <QList>
 #include <QString>
 
@@ -22,3 +24,4 @@ struct OrderComparison
 };
 
 OrderComparison CompareOrders(const QString& strOldForm, const QString& strNewForm);
+OrderComparison CompareForms(const OrderForm& oldForm, const OrderForm& newForm);

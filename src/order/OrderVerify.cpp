@@ -367,10 +367,11 @@ quint64 MemberLimit(const OrderForm& form)
     return nLargest == 0 ? kNoChipHasMore : nLargest;
 }
 
-void CheckArchive(const OrderForm& form, QList<OrderFinding>& findings)
+void CheckArchive(const OrderForm& form, QList<OrderFinding>& findings, QList<ArchiveMember>* pMembers)
 {
     const QString strArchive = QFileInfo(form.strPath).absolutePath() + QLatin1Char('/') + ArchiveNameFor(form.strPath);
-    const ArchiveContents contents = ReadOrderArchive(strArchive, MemberLimit(form));
+    ArchiveContents contents = ReadOrderArchive(strArchive, MemberLimit(form));
+    *pMembers = contents.members;
     const QString strCheck = QStringLiteral("archive");
     if (!contents.bTested || !contents.bListed) {
         Add(findings, strCheck, OrderFinding::Failed, contents.strProblem);
@@ -491,6 +492,13 @@ OrderForm ReadOrderForm(const QString& strFormPath)
             QStringLiteral("cannot read the form: %1").arg(strReason));
         return form;
     }
+    return ReadOrderFormBytes(file, strFormPath);
+}
+
+OrderForm ReadOrderFormBytes(const QByteArray& file, const QString& strFormPath)
+{
+    OrderForm form;
+    form.strPath = QFileInfo(strFormPath).absoluteFilePath();
     if (!ReadVX36(file, &form) && !ReadTemplateForm(file, &form)) {
         form.kind = OrderForm::NotAnOrder;
         Add(form.findings, QStringLiteral("form"), OrderFinding::Failed,
@@ -544,7 +552,7 @@ OrderVerdict VerifyOrder(const QString& strFormPath)
         Add(verdict.findings, QStringLiteral("option"), OrderFinding::Failed,
             QStringLiteral("the words cannot be read as options: %1").arg(strError));
     }
-    CheckArchive(verdict.form, verdict.findings);
+    CheckArchive(verdict.form, verdict.findings, &verdict.members);
     CheckReadme(verdict.form, verdict.findings);
     const bool bFailed = std::any_of(verdict.findings.begin(), verdict.findings.end(),
                                      [](const OrderFinding& f) { return f.result == OrderFinding::Failed; });

@@ -5,6 +5,7 @@
 // stated checksum is recomputed from the archive's contents.
 
 #include "FamilyDescription.h"
+#include "OrderArchive.h"
 
 #include <QList>
 #include <QString>
@@ -57,6 +58,8 @@ struct OrderForm
 };
 
 OrderForm ReadOrderForm(const QString& strFormPath);
+// The same for a form's bytes; strFormPath is where it stands or would stand.
+OrderForm ReadOrderFormBytes(const QByteArray& file, const QString& strFormPath);
 
 // The options the stated words select, as `decode` names them.
 struct StatedOptions
@@ -75,6 +78,7 @@ struct OrderVerdict
     OrderForm form;
     QList<OrderFinding> findings;  // every finding, in the order checked
     StatedOptions options;
+    QList<ArchiveMember> members;  // the archive's members as extracted, with their bytes
 };
 
 OrderVerdict VerifyOrder(const QString& strFormPath);

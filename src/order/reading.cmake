@@ -7,7 +7,8 @@ target_sources(kestra_order PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/OrderFormText.h ${CMAKE_CURRENT_LIST_DIR}/OrderFormText.cpp
   ${CMAKE_CURRENT_LIST_DIR}/OrderArchive.h ${CMAKE_CURRENT_LIST_DIR}/OrderArchive.cpp
   ${CMAKE_CURRENT_LIST_DIR}/OrderVerify.h ${CMAKE_CURRENT_LIST_DIR}/OrderVerify.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/OrderDiff.h ${CMAKE_CURRENT_LIST_DIR}/OrderDiff.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/OrderDiff.h ${CMAKE_CURRENT_LIST_DIR}/OrderDiff.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PreviousOrder.h ${CMAKE_CURRENT_LIST_DIR}/PreviousOrder.cpp)
 # The engine's tag scanner (Qt Core only), so a form is read where its
 # template's tags stand.
 target_link_libraries(kestra_order PUBLIC zycodegen_core)
