@@ -62,6 +62,7 @@ private:
     void ChooseStartChip();
     void CreateLogo();
     void CreateSelectors();
+    void ReportUnusableSettings();
     void BuildChipMenu();
     void SaveLastSelectChip();
 

@@ -5,6 +5,7 @@
 #include "ItemProperty.h"
 #include "OptionsFile.h"
 #include "OrderCodec.h"
+#include "OrderLog.h"
 #include "OrderWriter.h"
 
 #include <QDir>
@@ -186,6 +187,8 @@ void Write(const MakeRequest& request, MakeOutcome* outcome)
     const OrderWriteResult result = OrderWriter().Write(paths, outcome->content, options);
     outcome->exit = ExitOf(result.status);
     outcome->written = result.status == OrderWriteStatus::Written;
+    if (outcome->written)
+        LogOrderWritten(outcome->order, outcome->content);
     if (result.status == OrderWriteStatus::Exists)
         outcome->errors.append(ExistsText(paths));
     else if (!outcome->written)
