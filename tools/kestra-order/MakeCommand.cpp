@@ -105,11 +105,16 @@ bool MakeWords(const MakeRequest& request, MakeOutcome* outcome, OrderIssues* is
         Stop(*outcome, OrderUsageError, error);
         return false;
     }
-    const OptionValues defaults = DefaultValues(*order.family, order.chip);
-    outcome->values = defaults;
+    for (auto it = request.setValues.cbegin(); it != request.setValues.cend(); ++it)
+        given.insert(it.key(), it.value());
+    // The chip's defaults, or a previous order's values over them.
+    OptionValues start = DefaultValues(*order.family, order.chip);
+    for (auto it = request.startValues.cbegin(); it != request.startValues.cend(); ++it)
+        start.insert(it.key(), it.value());
+    outcome->values = start;
     for (auto it = given.cbegin(); it != given.cend(); ++it)
         outcome->values.insert(it.key(), it.value());
-    PlaceDataFlashBase(given, defaults, order, &outcome->values);
+    PlaceDataFlashBase(given, start, order, &outcome->values);
     order.words = Encode(*order.family, order.chip, outcome->values, issues);
     return true;
 }

@@ -20,6 +20,8 @@ struct MakeRequest
     QString customer;
     QString code;
     QString optionsFile;   // empty: the chip's default values
+    OptionValues startValues;  // a re-order: the previous order's values, under the options file
+    OptionValues setValues;    // single options given on the command line, over the options file
     bool overwrite = false;
     bool strict = false;   // warnings refuse the order
     bool dryRun = false;   // everything but the writing
