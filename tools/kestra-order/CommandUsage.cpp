@@ -15,7 +15,9 @@ const CommandHelp kCommands[] = {
     {"make",
      "  kestra-order make --chip PART --form PATH [--aprom F] [--ldrom F]\n"
      "                    [--dataflash F] [--spiflash F] --customer NAME --code CODE\n"
-     "                    [--options FILE] [--overwrite] [--strict] [--dry-run] [--json]\n",
+     "                    [--options FILE] [--overwrite] [--strict] [--dry-run] [--json]\n"
+     "  kestra-order make --from OLD.frm --form PATH [--aprom F] ... [--customer NAME]\n"
+     "                    [--code CODE] [--set KEY=VALUE]... [--options FILE] [--dry-run]\n",
      "make     writes the form file, its .7z archive and its read-me as one: either\n"
      "         the whole new order stands afterwards or the old one is untouched.\n"
      "         Every path is taken as given: no extension is added. The options\n"
@@ -26,7 +28,13 @@ const CommandHelp kCommands[] = {
      "         warnings are printed as \"warning: ...\" and refused with --strict.\n"
      "         An existing archive is replaced only with --overwrite; a missing\n"
      "         folder is made. --dry-run prints the words, their options and the\n"
-     "         warnings and writes nothing.\n"},
+     "         warnings and writes nothing.\n"
+     "         --from OLD.frm re-orders a previous order: its chip, words, customer\n"
+     "         fields and images (the bytes its archive holds, never the files at\n"
+     "         its old paths), then what the command line gives on top (an image,\n"
+     "         a customer field, --set KEY=VALUE for one option, --options FILE).\n"
+     "         The old order must verify first. The summary ends with what differs\n"
+     "         from the old order; with --dry-run only that is shown.\n"},
     {"batch", "  kestra-order batch LIST|-\n",
      "batch    makes every order of LIST (\"-\": standard input) in one run: one JSON\n"
      "         object a line with make's options as keys (\"chip\", \"form\", \"aprom\",\n"
