@@ -6,6 +6,7 @@
 #include "Order.h"
 #include "OrderCodec.h"
 #include "PathHelpers.h"
+#include "PreviousOrder.h"
 #include "ReadmeText.h"
 #include "VX36RequestForm.h"
 
@@ -189,11 +190,12 @@ FormValueList TemplateFormValues(const Order& order)
         add("CustomerCodeChip", order.chip.customerCodeChip.isEmpty() ? order.chip.name : order.chip.customerCodeChip);
     add("CustomerCode", order.customerCode);
     add("CustomerName", order.customerName);
-    add("ApRomFile", aprom.strPath);
-    add("LdRomFile", ldrom.strPath);
+    // An image of a previous order is stated where that order stated it.
+    add("ApRomFile", StatedImagePath(aprom.strPath));
+    add("LdRomFile", StatedImagePath(ldrom.strPath));
     if (spi)
-        add("SpiFlashFile", spiFlash.strPath);
-    add("DataFlashFile", dataFlash.strPath);
+        add("SpiFlashFile", StatedImagePath(spiFlash.strPath));
+    add("DataFlashFile", StatedImagePath(dataFlash.strPath));
     add("CheckSum_Aprom", ChecksumText(aprom));
     add("CheckSum_Ldrom", ChecksumText(ldrom));
     if (spi)
@@ -226,22 +228,31 @@ FormValueList TemplateFormValues(const Order& order)
     return values;
 }
 
-bool ComposeOrder(const Order& order, OrderContent* content, QString* error)
+bool ComposeForm(const Order& order, QByteArray* form, QString* error)
 {
     if (order.family == nullptr)
     {
         *error = QStringLiteral("Fail to load chip info %1").arg(order.chip.name);
         return false;
     }
+    return order.family->templateName.isEmpty()
+               ? ComposeVX36Form(order, form, error)
+               : RenderTemplateForm(order.family->templateName, TemplateFormValues(order), form, error);
+}
+
+OrderContent ComposeFiles(const Order& order)
+{
     OrderContent made;
-    const bool formMade = order.family->templateName.isEmpty()
-                              ? ComposeVX36Form(order, &made.form, error)
-                              : RenderTemplateForm(order.family->templateName, TemplateFormValues(order), &made.form,
-                                                   error);
-    if (!formMade)
-        return false;
     made.readme = ReadmeBytes(order.paths.form);
     made.images = ArchiveImages(order);
+    return made;
+}
+
+bool ComposeOrder(const Order& order, OrderContent* content, QString* error)
+{
+    OrderContent made = ComposeFiles(order);
+    if (!ComposeForm(order, &made.form, error))
+        return false;
     *content = std::move(made);
     return true;
 }

@@ -3,13 +3,14 @@
 // options (by the names `decode` gives them), the images (by their stated
 // checksums) and the customer fields.
 
-#include <QJsonObject>
+#include "OrderVerify.h"
+
 #include <QList>
 #include <QString>
 
 struct OrderDifference
 {
-    QString strKind;   // "option", "image", "customer", "part"
+    QString strKind;   // "word", "option", "image", "customer", "part"
     QString strName;   // option key, image label or field name
     QString strOld;    // empty when added
     QString strNew;    // empty when removed
@@ -23,5 +24,4 @@ struct OrderComparison
 };
 
 OrderComparison CompareOrders(const QString& strOldForm, const QString& strNewForm);
-QString ComparisonText(const OrderComparison& comparison);
-QJsonObject ComparisonJson(const OrderComparison& comparison);
+OrderComparison CompareForms(const OrderForm& oldForm, const OrderForm& newForm);

@@ -1,9 +1,11 @@
 #include "OrderDiff.h"
 
+#include "ChipDescription.h"
 #include "OrderVerify.h"
 
-#include <QJsonArray>
 #include <QMap>
+
+#include <algorithm>
 
 namespace {
 
@@ -20,16 +22,33 @@ QString ImageText(const StatedImage& image)
 QMap<QString, QString> OptionsOf(const OrderForm& form)
 {
     QMap<QString, QString> options;
-    QList<DecodedOption> decoded;
+    StatedOptions decoded;
     QString strError;
-    if (DecodeStatedOptions(form, &decoded, &strError)) {
-        for (const DecodedOption& option : decoded)
-            options.insert(option.option.strKey, option.option.TextOf(option.strValue));
+    if (!DecodeStatedOptions(form, &decoded, &strError))
         return options;
-    }
-    for (int i = 0; i < form.words.size(); ++i)
-        options.insert(QStringLiteral("Config%1").arg(i), QString::asprintf("0x%08X", form.words.at(i)));
+    for (const FamilyOption* option : decoded.offered)
+        options.insert(option->key, ChoiceText(*option, decoded.values.value(option->key)));
     return options;
+}
+
+// The words where they differ in bits no option names (reserved bits), which
+// the options alone would not show; every bit when the words cannot be decoded.
+void CompareWords(const OrderForm& oldForm, const OrderForm& newForm, QList<OrderDifference>* pDifferences)
+{
+    StatedOptions decoded;
+    QString strError;
+    const bool bDecoded = DecodeStatedOptions(oldForm, &decoded, &strError);
+    const QList<quint32> outside = bDecoded ? BitsOutsideOptions(*decoded.family) : QList<quint32>();
+    for (int i = 0; i < std::max(oldForm.words.size(), newForm.words.size()); ++i) {
+        const bool bBoth = i < oldForm.words.size() && i < newForm.words.size();
+        const quint32 dwBits = bBoth ? (oldForm.words.at(i) ^ newForm.words.at(i)) & outside.value(i, 0xFFFFFFFFu) : 1;
+        if (dwBits == 0)
+            continue;
+        auto text = [i](const OrderForm& form) {
+            return i < form.words.size() ? QString::asprintf("0x%08X", form.words.at(i)) : QString();
+        };
+        pDifferences->append({QStringLiteral("word"), QStringLiteral("Config%1").arg(i), text(oldForm), text(newForm)});
+    }
 }
 
 void CompareMaps(const QString& strKind, const QMap<QString, QString>& oldMap, const QMap<QString, QString>& newMap,
@@ -63,9 +82,12 @@ QString Sums(const QString& strText)
 
 OrderComparison CompareOrders(const QString& strOldForm, const QString& strNewForm)
 {
+    return CompareForms(ReadOrderForm(strOldForm), ReadOrderForm(strNewForm));
+}
+
+OrderComparison CompareForms(const OrderForm& oldForm, const OrderForm& newForm)
+{
     OrderComparison comparison;
-    const OrderForm oldForm = ReadOrderForm(strOldForm);
-    const OrderForm newForm = ReadOrderForm(strNewForm);
     for (const OrderForm* pForm : {&oldForm, &newForm})
         if (pForm->kind == OrderForm::NotAnOrder || pForm->strPartNo.isEmpty()) {
             comparison.strProblem = pForm->findings.isEmpty() ? QStringLiteral("%1 cannot be read").arg(pForm->strPath)
@@ -82,6 +104,7 @@ OrderComparison CompareOrders(const QString& strOldForm, const QString& strNewFo
                 {{QStringLiteral("CustomerName"), newForm.strCustomerName},
                  {QStringLiteral("CustomerCode"), newForm.strCustomerCode}},
                 &differences);
+    CompareWords(oldForm, newForm, &differences);
     CompareMaps(QStringLiteral("option"), OptionsOf(oldForm), OptionsOf(newForm), &differences);
 
     const QMap<QString, QString> oldImages = ImagesOf(oldForm);
@@ -94,39 +117,4 @@ OrderComparison CompareOrders(const QString& strOldForm, const QString& strNewFo
 
     comparison.nExit = differences.isEmpty() ? 0 : 1;
     return comparison;
-}
-
-QString ComparisonText(const OrderComparison& comparison)
-{
-    if (comparison.nExit == 2)
-        return QString();
-    if (comparison.differences.isEmpty())
-        return QStringLiteral("The two orders are the same.\n");
-    QString text;
-    for (const OrderDifference& d : comparison.differences) {
-        if (d.strOld.isEmpty())
-            text += QStringLiteral("%1 %2 added: %3\n").arg(d.strKind, d.strName, d.strNew);
-        else if (d.strNew.isEmpty())
-            text += QStringLiteral("%1 %2 removed: %3\n").arg(d.strKind, d.strName, d.strOld);
-        else
-            text += QStringLiteral("%1 %2: %3 -> %4\n").arg(d.strKind, d.strName, d.strOld, d.strNew);
-    }
-    text += QStringLiteral("%1 difference(s).\n").arg(comparison.differences.size());
-    return text;
-}
-
-QJsonObject ComparisonJson(const OrderComparison& comparison)
-{
-    QJsonArray differences;
-    for (const OrderDifference& d : comparison.differences)
-        differences.append(QJsonObject{{QStringLiteral("kind"), d.strKind},
-                                       {QStringLiteral("name"), d.strName},
-                                       {QStringLiteral("old"), d.strOld},
-                                       {QStringLiteral("new"), d.strNew}});
-    QJsonObject json{{QStringLiteral("same"), comparison.nExit == 0},
-                     {QStringLiteral("exitCode"), comparison.nExit},
-                     {QStringLiteral("differences"), differences}};
-    if (!comparison.strProblem.isEmpty())
-        json.insert(QStringLiteral("error"), comparison.strProblem);
-    return json;
 }
