@@ -39,20 +39,10 @@ enum : int
     IDC_BACK = 26026,             // "Back"
 };
 
-// The images of an order, in the words of the image archive's labels.
-enum class FormImage
-{
-    Aprom,      // "APROM"
-    DataFlash,  // "Data Flash"
-    Ldrom,      // "LDROM"
-    SpiFlash,   // "SPI Flash"
-};
-
 // The constants of one template family: one row each, in the family's file.
 struct TemplateFamily
 {
     const char* pszKey;           // IsA name and per-user settings section: "VX31"
-    const char* pszTemplateName;  // form template in the template archive: "FormVX31"
     int nDialogId;                // the dialog resource's id: 26002
     DialogTemplate (*makeTemplate)();  // the dialog resource, made once per dialog
     int nAlignment;               // data flash base step in bytes
@@ -62,14 +52,11 @@ struct TemplateFamily
     // Ids of the display texts; 0 where the dialog has none.
     int nConfig0Text, nConfig1Text;
     int nApromSum, nLdromSum, nDataFlashSum, nSpiFlashSum;
-    std::vector<FormImage> imageOrder;  // packed in this order (only images that hold data)
     // Enabled exactly when the request is not read-only (UpdateControlState).
     std::vector<int> lockedControls;
     bool bPartList;               // has the part-number list 1103 (disabled always)
     bool bTitleFromPartNo;        // title "%s From File Generator" from 4 characters of the part
     bool bFixedTextsWhenOff;      // Config1 and base texts show dwConfig1Off while data flash is off
-    bool bSpiFlash;               // SPI flash image and its value-table keys
-    bool bCustomerCodeChip;       // "CustomerCodeChip" in the value table
     bool bLogBindingFailures;     // a failing binding step is logged
     bool bRememberBeforeFolderCheck;  // "FormFilePath" kept as soon as the edit is not empty
     bool bBackAccepted;           // Back ends as accepted (Run(true) true)

@@ -306,13 +306,12 @@ DialogTemplate TQ60Template()
 const TemplateFamily& C_ConfigurationDlgTQ60::FamilyRow()
 {
     static const TemplateFamily family = {
-        "TQ600", "FormTQ600", IDD_TQ60, &TQ60Template,
+        "TQ600", IDD_TQ60, &TQ60Template,
         4096, 0x000FF000u, 0xFFF00000u, 0xFFFFFFFFu,
         IDC_CONFIG0_TEXT, IDC_CONFIG1_TEXT, 0, 0, 0, 0,
-        {FormImage::Aprom, FormImage::Ldrom, FormImage::DataFlash},
         {},
-        /*bPartList*/ false, /*bTitleFromPartNo*/ false, /*bFixedTextsWhenOff*/ false, /*bSpiFlash*/ false,
-        /*bCustomerCodeChip*/ false, /*bLogBindingFailures*/ false, /*bRememberBeforeFolderCheck*/ false,
+        /*bPartList*/ false, /*bTitleFromPartNo*/ false, /*bFixedTextsWhenOff*/ false,
+        /*bLogBindingFailures*/ false, /*bRememberBeforeFolderCheck*/ false,
         /*bBackAccepted*/ true,
     };
     return family;

@@ -151,14 +151,13 @@ DialogTemplate C_ConfigurationDlgVX31::MakeTemplate(int nID, const QString& strC
 const TemplateFamily& C_ConfigurationDlgVX31::FamilyRow()
 {
     static const TemplateFamily family = {
-        "VX31", "FormVX31", IDD_VX31, &VX31Template,
+        "VX31", IDD_VX31, &VX31Template,
         512, 0x000FFE00u, 0u, 0x000FFFFFu,
         IDC_CONFIG0_TEXT, IDC_CONFIG1_TEXT, IDC_APROM_SUM, IDC_LDROM_SUM, IDC_DATAFLASH_SUM, IDC_SPIFLASH_SUM,
-        {FormImage::Aprom, FormImage::DataFlash, FormImage::Ldrom, FormImage::SpiFlash},
         {IDC_BOD_VOLTAGE, IDC_BOOT_LIST, IDC_HYSTERESIS, IDC_CUSTOMER_CODE, IDC_CUSTOMER_NAME, IDC_BOD_ENABLE,
          IDC_LVR_ENABLE, IDC_BOD_RESET, IDC_DATAFLASH_CHECK},
-        /*bPartList*/ true, /*bTitleFromPartNo*/ true, /*bFixedTextsWhenOff*/ true, /*bSpiFlash*/ true,
-        /*bCustomerCodeChip*/ true, /*bLogBindingFailures*/ false, /*bRememberBeforeFolderCheck*/ false,
+        /*bPartList*/ true, /*bTitleFromPartNo*/ true, /*bFixedTextsWhenOff*/ true,
+        /*bLogBindingFailures*/ false, /*bRememberBeforeFolderCheck*/ false,
         /*bBackAccepted*/ true,
     };
     return family;

@@ -60,7 +60,6 @@ const TemplateFamily& C_ConfigurationDlgVX43::FamilyRow()
     static const TemplateFamily family = [] {
         TemplateFamily row = C_ConfigurationDlgVX31::FamilyRow();
         row.pszKey = "VX43";
-        row.pszTemplateName = "FormVX43";
         row.nDialogId = IDD_VX43;
         row.makeTemplate = &VX43Template;
         row.dwBaseMask = 0x001FFE00u;

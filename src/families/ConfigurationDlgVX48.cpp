@@ -186,15 +186,14 @@ DialogTemplate VX48Template()
 const TemplateFamily& C_ConfigurationDlgVX48::FamilyRow()
 {
     static const TemplateFamily family = {
-        "VX48", "FormVX48", IDD_VX48, &VX48Template, 1024, 0x000FFC00u, 0u, 0x000FFFFFu,
+        "VX48", IDD_VX48, &VX48Template, 1024, 0x000FFC00u, 0u, 0x000FFFFFu,
         // The words, then the checksums of APROM, LDROM, data flash, SPI flash.
         IDC_CONFIG0_TEXT, IDC_CONFIG1_TEXT,
         IDC_APROM_SUM, IDC_LDROM_SUM, IDC_DATAFLASH_SUM, IDC_SPIFLASH_SUM,
-        {FormImage::Aprom, FormImage::Ldrom, FormImage::DataFlash, FormImage::SpiFlash},
         // "Security Lock" is left enabled also in a read-only request.
         {IDC_BOOT_LIST, IDC_CUSTOMER_CODE, IDC_CUSTOMER_NAME, IDC_BOD_ENABLE, IDC_DATAFLASH_CHECK, IDC_LDROM_CONTROL},
-        /*bPartList*/ true, /*bTitleFromPartNo*/ false, /*bFixedTextsWhenOff*/ true, /*bSpiFlash*/ true,
-        /*bCustomerCodeChip*/ false, /*bLogBindingFailures*/ true, /*bRememberBeforeFolderCheck*/ true,
+        /*bPartList*/ true, /*bTitleFromPartNo*/ false, /*bFixedTextsWhenOff*/ true,
+        /*bLogBindingFailures*/ true, /*bRememberBeforeFolderCheck*/ true,
         /*bBackAccepted*/ false,
     };
     return family;

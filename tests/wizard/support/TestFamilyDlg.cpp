@@ -13,8 +13,8 @@ namespace {
 const TemplateFamily& TestFamily()
 {
     static const TemplateFamily family = {
-        "TestFamily", "", C_TestFamilyDlg::kTemplateId, nullptr, 512, C_TestFamilyDlg::kBaseMask, 0xFFFFFFFFu,
-        0xFFFFFFFFu, 0, 0, 0, 0, 0, 0, {}, {}, false, false, false, false, false, true, false, false};
+        "TestFamily", C_TestFamilyDlg::kTemplateId, nullptr, 512, C_TestFamilyDlg::kBaseMask, 0xFFFFFFFFu,
+        0xFFFFFFFFu, 0, 0, 0, 0, 0, 0, {}, false, false, false, true, false, false};
     return family;
 }
 
