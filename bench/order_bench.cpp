@@ -8,6 +8,7 @@
 #include "KestraLib.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -17,7 +18,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -117,7 +120,9 @@ bool RunOrFail(benchmark::State& state, const QString& program, const QStringLis
     return false;
 }
 
-const QString kTool = QStringLiteral(KESTRA_BIN_DIR "/kestra-order");
+// KESTRA_ORDER_BENCH_TOOL names another build's kestra-order (beside its own
+// data), to set one build's figures against another's on one machine.
+const QString kTool = qEnvironmentVariable("KESTRA_ORDER_BENCH_TOOL", QStringLiteral(KESTRA_BIN_DIR "/kestra-order"));
 
 void BM_Make(benchmark::State& state)
 {
@@ -165,9 +170,52 @@ void BM_Raw7zrA100(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kBatchOrders);
 }
 
+// One process's wall time in milliseconds; negative when it failed.
+double TimedRunMs(benchmark::State& state, const QString& program, const QStringList& args)
+{
+    QElapsedTimer timer;
+    timer.start();
+    if (!RunOrFail(state, program, args))
+        return -1;
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n == 0 ? 0 : n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// make and raw `7zr a` in turn, pair by pair, so that a machine whose load
+// drifts during the run moves both alike: the median of the pairs' ratios,
+// and each side's median time.
+void BM_MakeOverRaw(benchmark::State& state)
+{
+    const LargestOrder& order = OrderOf(Fill(state.range(0)));
+    const QStringList makeArgs = order.MakeArgs(order.dir.filePath("out/paired.frm"));
+    const QString archive = order.dir.filePath("paired_raw.7z");
+    const QStringList rawArgs = order.RawArgs(archive);
+    std::vector<double> makeMs, rawMs, ratios;
+    for (auto _ : state) {
+        QFile::remove(archive);
+        const double raw = TimedRunMs(state, FindArchiver(), rawArgs);
+        const double make = raw < 0 ? -1 : TimedRunMs(state, kTool, makeArgs);
+        if (make < 0)
+            break;
+        rawMs.push_back(raw);
+        makeMs.push_back(make);
+        ratios.push_back(make / raw);
+    }
+    state.counters["make_ms"] = Median(makeMs);
+    state.counters["raw_ms"] = Median(rawMs);
+    state.counters["ratio"] = Median(ratios);
+}
+
 // Interleaved: each of the tool's figures beside the archiver's of the same files.
 BENCHMARK(BM_Make)->ArgName("erased")->Arg(Random)->Arg(Erased)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Raw7zrA)->ArgName("erased")->Arg(Random)->Arg(Erased)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MakeOverRaw)->ArgName("erased")->Arg(Random)->Arg(Erased)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(40);
 BENCHMARK(BM_Batch100)->ArgName("erased")->Arg(Random)->Arg(Erased)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_Raw7zrA100)->ArgName("erased")->Arg(Random)->Arg(Erased)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 

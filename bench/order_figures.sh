@@ -49,6 +49,29 @@ SH
 chmod +x "$WORK/parallel.sh"
 farm-bench -n 3 --timeout 1200 --vs "$TOOL batch $WORK/batch0.jsonl" -- "$WORK/parallel.sh"
 
+# The machine's own limit: the same number of raw `7zr a` runs of the same
+# images with the same settings, one loop against PARALLEL loops at once.
+echo "== raw 7zr a: one loop of $ORDERS runs against $PARALLEL in parallel (scaling = $PARALLEL x one / parallel)"
+# The settings are ArchiverPackSettings()'s; the archiver is the binary the
+# tool calls, not Debian's wrapper script.
+ARCHIVER=$(readlink -f "$(command -v 7zr)")
+head -c 4 "$ARCHIVER" | grep -q ELF || ARCHIVER=$(sed -n 's/^exec \([^ ]*\) "\$@"$/\1/p' "$ARCHIVER")
+cat > "$WORK/raw_loop.sh" <<SH
+#!/bin/sh
+for i in \$(seq 1 $ORDERS); do
+  rm -f "$WORK/out\$1/raw\$i.7z"
+  "$ARCHIVER" a -t7z -mx=1 -mmt=4 -mqs=off -mtm=on -mtc=off -mta=off -bd -spd -- "$WORK/out\$1/raw\$i.7z" \
+    "$WORK/app.bin" "$WORK/ldrom.bin" "$WORK/data.bin" "$WORK/spi.bin" >/dev/null || exit 1
+done
+SH
+cat > "$WORK/raw_parallel.sh" <<SH
+#!/bin/sh
+for b in \$(seq 0 $((PARALLEL - 1))); do sh "$WORK/raw_loop.sh" \$b & done
+wait
+SH
+chmod +x "$WORK/raw_loop.sh" "$WORK/raw_parallel.sh"
+farm-bench -n 3 --timeout 1200 --vs "sh $WORK/raw_loop.sh 0" -- "$WORK/raw_parallel.sh"
+
 echo "== syncs of one order"
 strace -f -c -e trace=fsync,fdatasync,syncfs,sync_file_range "${MAKE[@]}" 2>&1 | tail -n +1
 

@@ -2,27 +2,17 @@
 
 #include "Order.h"
 #include "OrderContent.h"
+#include "Sha256.h"
 #include "ZyLog.h"
 
-#include <QCryptographicHash>
-#include <QFile>
 #include <QStringList>
 
 namespace {
 
-QString Sha256Hex(const QByteArray& bytes)
+QString FileSha256OrUnreadable(const QString& path)
 {
-    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
-}
-
-// Hashed in pieces: an archive can be far larger than the images' memory.
-QString FileSha256Hex(const QString& path)
-{
-    QFile file(path);
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file))
-        return QStringLiteral("unreadable");
-    return QString::fromLatin1(hash.result().toHex());
+    QString hex;
+    return FileSha256Hex(path, &hex) ? hex : QStringLiteral("unreadable");
 }
 
 QString FileField(const char* key, const QString& path, const QString& sha256)
@@ -45,7 +35,7 @@ QString OrderWrittenMessage(const Order& order, const OrderContent& content)
     QStringList fields{QStringLiteral("chip=") + order.chip.name,
                        FileField("form", order.paths.form, Sha256Hex(content.form))};
     if (!content.images.isEmpty())
-        fields << FileField("archive", order.paths.archive, FileSha256Hex(order.paths.archive));
+        fields << FileField("archive", order.paths.archive, FileSha256OrUnreadable(order.paths.archive));
     if (!content.readme.isEmpty())
         fields << FileField("readme", order.paths.readme, Sha256Hex(content.readme));
     fields << WordsField(order.words);

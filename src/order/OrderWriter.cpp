@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <future>
+#include <vector>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -170,11 +171,17 @@ bool StageImages(const QString& staging, const QList<ArchiveImage>& images, QStr
 
 bool PackStaged(const QString& staging, const QStringList& staged, QString* error)
 {
-    if (!PackNewArchive(staged, QDir(staging).filePath(QString::fromLatin1(kStagedArchive)), error))
-        return false;
-    // The staged copies are no part of the order: they go now, unsynced.
-    QDir(QDir(staging).filePath(QString::fromLatin1(kStagedImages))).removeRecursively();
-    return true;
+    return PackNewArchive(staged, QDir(staging).filePath(QString::fromLatin1(kStagedArchive)), error);
+}
+
+// The staged copies are no part of the order: they go, unsynced, while the
+// order's files are synced.
+std::future<void> RemoveStagedImages(const QString& staging, bool staged)
+{
+    if (!staged)
+        return {};
+    const QString folder = QDir(staging).filePath(QString::fromLatin1(kStagedImages));
+    return std::async(std::launch::async, [folder] { QDir(folder).removeRecursively(); });
 }
 
 // The archive packed and, while the archiver runs, the form made by
@@ -240,6 +247,28 @@ bool SyncFolders(const QList<OrderFile>& files, QString* error)
         if (!SyncPath(folder, O_RDONLY | O_DIRECTORY, error))
             return false;
     return true;
+}
+
+// The staged files synced at once, so that they share the file system's
+// commits instead of waiting for one each; the first that fails, in the
+// order's order, is the one named.
+bool SyncStaged(const QString& staging, const QList<OrderFile>& files, QString* error)
+{
+    std::vector<std::future<bool>> syncs;
+    QStringList errors(files.size());
+    for (int i = 1; i < files.size(); ++i)
+        syncs.push_back(std::async(std::launch::async, [&, i] {
+            return SyncPath(QDir(staging).filePath(files[i].staged), O_RDONLY, &errors[i]);
+        }));
+    bool synced = files.isEmpty() || SyncPath(QDir(staging).filePath(files[0].staged), O_RDONLY, &errors[0]);
+    for (std::future<bool>& sync : syncs)
+        synced = sync.get() && synced;
+    for (const QString& failed : errors)
+        if (!failed.isEmpty()) {
+            *error = failed;
+            break;
+        }
+    return synced;
 }
 
 // Staging folders of this order: "<prefix>XXXXXX", complete ones with the
@@ -329,6 +358,8 @@ RunEnd StageOrder(const QString& staging, const OrderContent& content, const For
     QByteArray madeForm;
     if (!PackAndMakeForm(staging, content.images, makeForm, &madeForm, error))
         return RunEnd::Failed;
+    // Joined before the folder is renamed, and on every way out.
+    std::future<void> imagesGone = RemoveStagedImages(staging, !content.images.isEmpty());
     if (!step(OrderWriteStep::Packed))
         return RunEnd::Stopped;
     // The form whole, body and trailer, in one write.
@@ -340,12 +371,13 @@ RunEnd StageOrder(const QString& staging, const OrderContent& content, const For
         return RunEnd::Failed;
     if (!step(OrderWriteStep::ReadmeWritten))
         return RunEnd::Stopped;
-    for (const OrderFile& file : files) {
-        const QString staged = QDir(staging).filePath(file.staged);
-        KeepPermissions(staged, file.target);
-        if (!SyncPath(staged, O_RDONLY, error))
-            return RunEnd::Failed;
-    }
+    for (const OrderFile& file : files)
+        KeepPermissions(QDir(staging).filePath(file.staged), file.target);
+    const bool synced = SyncStaged(staging, files, error);
+    if (imagesGone.valid())
+        imagesGone.wait();
+    if (!synced)
+        return RunEnd::Failed;
     if (!step(OrderWriteStep::Synced))
         return RunEnd::Stopped;
     if (::rename(Native(staging).constData(), Native(staging + QLatin1String(kCompleteSuffix)).constData()) != 0) {

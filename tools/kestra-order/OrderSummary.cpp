@@ -4,8 +4,8 @@
 #include "OptionJson.h"
 #include "OrderCodec.h"
 #include "RomImage.h"
+#include "Sha256.h"
 
-#include <QCryptographicHash>
 #include <QFile>
 #include <QJsonArray>
 
@@ -18,8 +18,7 @@ QJsonObject BytesFacts(const QByteArray& bytes)
         {QStringLiteral("size"), double(bytes.size())},
         {QStringLiteral("byteSum"), Hex8(ByteSumBytes(bytes))},
         {QStringLiteral("crc32"), Hex8(Crc32Bytes(bytes))},
-        {QStringLiteral("sha256"),
-         QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex())}};
+        {QStringLiteral("sha256"), Sha256Hex(bytes)}};
 }
 
 // The three files as they stand after the write, read back.
