@@ -91,7 +91,16 @@ bool FirmwareFile::Read(const QByteArray& bytes, const QString& name, QString* e
     return true;
 }
 
-bool FirmwareFile::Place(const FirmwarePlacement& placement, QByteArray* image, QString* error) const
+bool FirmwareFile::Place(const FirmwarePlacement& placement, QByteArray* image, QString* error, bool* outside) const
+{
+    bool beyond = false;
+    bool placed = Lay(placement, image, error, &beyond);
+    if (outside)
+        *outside = beyond;
+    return placed;
+}
+
+bool FirmwareFile::Lay(const FirmwarePlacement& placement, QByteArray* image, QString* error, bool* outside) const
 {
     const std::vector<FirmwareChunk>& all = m_records.chunks;
     std::vector<quint32> mine;
@@ -102,6 +111,7 @@ bool FirmwareFile::Place(const FirmwarePlacement& placement, QByteArray* image, 
     if (mine.empty())
     {
         *error = QStringLiteral("%1: no data of the file lies in the %2").arg(m_name, placement.memory);
+        *outside = true;
         return false;
     }
     // By address, a file's order kept among equals so the first record of
@@ -132,6 +142,7 @@ bool FirmwareFile::Place(const FirmwarePlacement& placement, QByteArray* image, 
                                   placement.memory)
                              .arg(placement.size)
                              .arg(FirmwareAddressText(base));
+            *outside = true;
             return false;
         }
         end = qMax(end, EndOf(chunk));

@@ -10,6 +10,10 @@
 #include <QList>
 #include <QString>
 
+// The most a HEX, S-record or ELF file may hold; larger files are refused
+// before reading (a 16 MiB flash takes some 45 MiB of HEX text).
+inline constexpr qint64 kFirmwareFileLimit = qint64(256) << 20;
+
 // The format the first bytes of a file show: the ELF magic, a ":" record of
 // hexadecimal digits, an "S0".."S9" record of them; anything else is raw.
 // Leading blank lines and spaces are passed over.
@@ -41,10 +45,13 @@ public:
     // unused bytes 0xFF. False with *error naming the file, the line or
     // segment and the address for data outside the memory or records that
     // put different bytes at one address; also when nothing of the file
-    // belongs to the memory.
-    bool Place(const FirmwarePlacement& placement, QByteArray* image, QString* error) const;
+    // belongs to the memory. *outside (when given) tells data outside the
+    // memory from records that disagree.
+    bool Place(const FirmwarePlacement& placement, QByteArray* image, QString* error, bool* outside = nullptr) const;
 
 private:
+    bool Lay(const FirmwarePlacement& placement, QByteArray* image, QString* error, bool* outside) const;
+
     QString m_name;
     FirmwareFormat m_format = FirmwareFormat::Raw;
     FirmwareRecords m_records;

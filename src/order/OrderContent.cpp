@@ -74,6 +74,14 @@ bool DataFlashEnabled(const Order& order)
     return false;
 }
 
+// A converted image is held as "<source name>.bin": the archive holds its
+// memory image, not the file's text.
+QString ArchivedFileName(const RomImage& record)
+{
+    const QString name = FileNameOf(record.strPath);
+    return record.sourceFormat == FirmwareFormat::Raw ? name : name + QStringLiteral(".bin");
+}
+
 // Each archived image with the memory it is for, in the family's order.
 QList<std::pair<OrderImage, ArchiveImage>> TemplateMembers(const Order& order)
 {
@@ -84,7 +92,7 @@ QList<std::pair<OrderImage, ArchiveImage>> TemplateMembers(const Order& order)
         const RomImage& record = order.Image(image);
         if (record.data.isEmpty())
             continue;
-        const QString name = UniqueArchiveName(FileNameOf(record.strPath), ArchiveLabel(image), taken);
+        const QString name = UniqueArchiveName(ArchivedFileName(record), ArchiveLabel(image), taken);
         taken << name;
         members.append({image, ArchiveImage{name, record.strPath, record.data}});
     }
