@@ -1,6 +1,6 @@
-// The order tool as a whole process (`kestra-order make`: both dialogs run
-// headless, the images staged and packed, the form rendered, the read-me
-// written) on a chip's largest images, against raw `7zr a` of the same files
+// The order tool as a whole process (`kestra-order make`: the order built
+// on the order layer, the images staged and packed, the form rendered, the
+// three files put in place) on a chip's largest images, against raw `7zr a` of the same files
 // with the same fixed settings, in the same run: what the tool adds to the
 // archiver's own work.
 

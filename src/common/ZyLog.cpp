@@ -1,6 +1,7 @@
 #include "ZyLog.h"
 
 #include "IniProfile.h"
+#include "LogFile.h"
 #include "ModuleInfo.h"
 #include "PathHelpers.h"
 
@@ -53,7 +54,12 @@ I_ZyLog::~I_ZyLog() = default;
 C_ZyLogger::C_ZyLogger() = default;
 
 C_ZyLogger::C_ZyLogger(const QString& moduleFolder, const QString& sectionName)
-    : m_strFolder(moduleFolder), m_strSection(sectionName), m_bExplicitFolder(true)
+    : C_ZyLogger(moduleFolder, sectionName, ZyLogFileRules())
+{
+}
+
+C_ZyLogger::C_ZyLogger(const QString& moduleFolder, const QString& sectionName, const ZyLogFileRules& rules)
+    : m_strFolder(moduleFolder), m_strSection(sectionName), m_rules(rules), m_bExplicitFolder(true)
 {
 }
 
@@ -65,6 +71,21 @@ QString C_ZyLogger::LevelName(int level)
     if (level >= 0 && level <= ZYLOG_TRACE)
         return QString::fromLatin1(names[level]);
     return QStringLiteral("Lv%1").arg(level);
+}
+
+bool C_ZyLogger::LevelFromText(const QString& text, int* level)
+{
+    for (int named = ZYLOG_FETAL; named <= ZYLOG_TRACE; ++named) {
+        if (text.compare(LevelName(named), Qt::CaseInsensitive) == 0) {
+            *level = named;
+            return true;
+        }
+    }
+    bool isNumber = false;
+    const int number = text.toInt(&isNumber);
+    if (isNumber)
+        *level = number;
+    return isNumber;
 }
 
 int C_ZyLogger::Configure()
@@ -96,11 +117,46 @@ int C_ZyLogger::ConfigureLocked()
     if (m_nType == kMissing)
         m_nType = ZYLOG_OUT_CONSOLE;
     if (m_nType & ZYLOG_OUT_FILE)
-        m_strLogFile = JoinPath(m_strFolder, {m_strSection + QStringLiteral(".log")});
+        m_strLogFile = ChooseLogFile();
     // The console is standard error, which every process already has.
     m_bEnabled = true;
     m_bConfigured.store(true, std::memory_order_release);
     return 1;
+}
+
+// Beside the module when it may write there (the build tree, a folder
+// install); a system install cannot, so the user's state folder takes it.
+QString C_ZyLogger::ChooseLogFile()
+{
+    const QString name = m_strSection + QStringLiteral(".log");
+    const std::function<bool(const QString&)> isWritable =
+        m_rules.isWritable ? m_rules.isWritable : std::function<bool(const QString&)>(IsWritableFolder);
+    if (isWritable(m_strFolder))
+        return JoinPath(m_strFolder, {name});
+    const QString state = m_rules.stateFolder.isEmpty() ? KestraStateFolder() : m_rules.stateFolder;
+    QString error;
+    if (state.isEmpty())
+        m_strLogFileProblem = QStringLiteral("ZyLog: no log file: %1 is not writable, and there is no home folder\n")
+                                  .arg(m_strFolder);
+    else if (MakeStateFolder(state, &error))
+        return JoinPath(state, {name});
+    else
+        m_strLogFileProblem = QStringLiteral("ZyLog: no log file: %1 is not writable, and %2 cannot be made (%3)\n")
+                                  .arg(m_strFolder, state, error);
+    return QString();
+}
+
+void C_ZyLogger::SetConsoleLevel(int level)
+{
+    std::lock_guard<std::mutex> guard(m_configMutex);
+    if (!m_bConfigured.load(std::memory_order_relaxed))
+        ConfigureLocked();
+    m_nLevel = level;
+    m_nType |= ZYLOG_OUT_CONSOLE;
+    m_bEnabled = true;
+    // A logger whose module is not known yet stays as set: configuring it
+    // later would put back what "ZyLog.ini" says.
+    m_bConfigured.store(true, std::memory_order_release);
 }
 
 void C_ZyLogger::Log(const QString& message, int level)
@@ -151,13 +207,14 @@ void C_ZyLogger::WriteLine(const QString& line)
 // Written as UTF-8, which represents every character of the message.
 void C_ZyLogger::AppendToLogFile(const QString& line)
 {
-    if (m_strLogFile.isEmpty())
+    if (m_strLogFile.isEmpty()) {
+        // Said once, so that a log that cannot be kept is not a silent one.
+        if (!m_strLogFileProblem.isEmpty())
+            WriteConsole(m_strLogFileProblem);
+        m_strLogFileProblem.clear();
         return;
-    QFile file(m_strLogFile);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
-        return;
-    file.write(line.toUtf8());
-    file.close();
+    }
+    AppendToCappedFile(m_strLogFile, line.toUtf8(), m_rules.sizeCap);
 }
 
 void C_ZyLogger::WriteConsole(const QString& line)
@@ -220,6 +277,12 @@ std::shared_ptr<I_ZyLog> ZyLogShared()
 I_ZyLog& ZyLog()
 {
     return *ZyLogShared();
+}
+
+void SetZyLogConsoleLevel(int level)
+{
+    if (auto* logger = dynamic_cast<C_ZyLogger*>(ZyLogShared().get()))
+        logger->SetConsoleLevel(level);
 }
 
 void ResetZyLogForTesting()

@@ -23,6 +23,10 @@ enum : int
     IDC_CONFIG0_TEXT = 26057,
     IDC_CONFIG1_TEXT = 26058,
     IDC_WATCHDOG_POWER_DOWN = 26060,
+    // Frames that widen with the window; no code addresses them.
+    IDC_CONFIG_GROUP = 26200,
+    IDC_MESSAGE_GROUP = 26201,
+    IDC_FORM_FILE_GROUP = 26202,
 };
 
 // The watchdog bits of Config0 and what they hold, from the table's rows of
@@ -89,8 +93,9 @@ private:
     WatchdogField m_field;
 };
 
-// One button of a radio option: its caption in the dialog and the text the
-// form names the choice with (the captions keep the dialog's own spelling).
+// One button of a radio option: its caption in the dialog (with its
+// mnemonic) and the text the form names the choice with (the captions keep
+// the dialog's own spelling).
 struct RadioChoice
 {
     int nID;
@@ -117,28 +122,28 @@ const std::vector<RadioOption>& RadioOptions()
 {
     static const std::vector<RadioOption> options = {
         {"Clock Source Options",
-         {{26029, "External Crystal Clock  (4~24MHz)", "External Crystal Clock (4~24MHz)"},
-          {26030, "Internal High Speed RC 50MHz Oscillator Clock", "Internal High Speed RC 50MHz Oscillator Clock"}},
+         {{26029, "External Cr&ystal Clock  (4~24MHz)", "External Crystal Clock (4~24MHz)"},
+          {26030, "Internal High Speed RC &50MHz Oscillator Clock", "Internal High Speed RC 50MHz Oscillator Clock"}},
          0x04000000u, {}, 1, "OptClockSource", "ClockSource"},
         {"Brown-out Voltage Options",
-         {{26031, "3.0V", "3.0V"}, {26032, "2.8V", "2.8V"}, {26033, "2..6V", "2.6V"}, {26034, "2..4V", "2.4V"},
-          {26035, "2.2V", "2.2V"}, {26036, "2.0V", "2.0V"}, {26039, "1.8V", "1.8V"}, {26040, "1.6V", "1.6V"}},
+         {{26031, "&3.0V", "3.0V"}, {26032, "2.&8V", "2.8V"}, {26033, "2..&6V", "2.6V"}, {26034, "2..&4V", "2.4V"},
+          {26035, "&2.2V", "2.2V"}, {26036, "2.&0V", "2.0V"}, {26039, "&1.8V", "1.8V"}, {26040, "1.6&V", "1.6V"}},
          0x00E00000u, {7, 6, 5, 4, 3, 2, 1, 0}, 4, "OptBrownOutVoltage", "BodVoltage"},
         {"Boot Option",
-         {{26041, "LDROM", "LDROM"}, {26042, "APROM", "APROM"}, {26043, "LDROM with IAP", "LDROM with IAP"},
-          {26044, "APROM with IAP", "APROM with IAP"}},
+         {{26041, "&LDROM", "LDROM"}, {26042, "&APROM", "APROM"}, {26043, "LDROM wit&h IAP", "LDROM with IAP"},
+          {26044, "AP&ROM with IAP", "APROM with IAP"}},
          0x000000C0u, {1, 3, 0, 2}, 2, "OptBoot", "BootOption"},
         {"XT1 Pins Multi-function Options",
-         {{26045, "Work as GPIO", "Work as GPIO"},
-          {26046, "Work as External 4~24 MHz Crystal Pin", "Work as External 4~24 MHz Crystal Pin"}},
+         {{26045, "Work as &GPIO", "Work as GPIO"},
+          {26046, "Work as E&xternal 4~24 MHz Crystal Pin", "Work as External 4~24 MHz Crystal Pin"}},
          0x08000000u, {}, 1, "OptXt1Pins", "Xt1Pins"},
         {"IO Initial State Options",
-         {{26047, "Input Tri-state Mode", "Input Tri-state Mode"},
-          {26048, "Quasi-bidirectional Mode", "Quasi-bidirectional Mode"}},
+         {{26047, "Input Tri-state &Mode", "Input Tri-state Mode"},
+          {26048, "&Quasi-bidirectional Mode", "Quasi-bidirectional Mode"}},
          0x00000400u, {1, 0}, 1, "OptIoInitialState", "IoInitialState"},
         {"Initial State of GPA8 Options",
-         {{26049, "GPA8 follows CIOINI", "GPA8 follows CIOINI"},
-          {26050, "GPA8 is low after chip powered on or reset", "GPA8 is low after chip powered on or reset"}},
+         {{26049, "GPA8 follows CIOI&NI", "GPA8 follows CIOINI"},
+          {26050, "GPA8 is low a&fter chip powered on or reset", "GPA8 is low after chip powered on or reset"}},
          0x00000800u, {1, 0}, 1, "OptGpa8InitialState", "Gpa8InitialState"},
     };
     return options;
@@ -217,9 +222,9 @@ int AddOptionColumns(DialogTemplate& t, int y)
     int yLeft = AddRadioGroup(t, options[kClockSource], kLeftColumn, y, 0);
     const int nBrownOutChecks = yLeft + kTitle + 2 * kRow + 4;
     yLeft = AddRadioGroup(t, options[kBrownOutVoltage], kLeftColumn, yLeft, 16);
-    t.CheckBox(IDC_BROWN_OUT_DETECTOR, QStringLiteral("Brown-out Detector"), nInner, nBrownOutChecks, nHalf - 2, 10)
+    t.CheckBox(IDC_BROWN_OUT_DETECTOR, QStringLiteral("Brown-out D&etector"), nInner, nBrownOutChecks, nHalf - 2, 10)
         .Group();
-    t.CheckBox(IDC_BROWN_OUT_RESET, QStringLiteral("Brown-out Reset"), nInner + nHalf, nBrownOutChecks, nHalf - 2, 10)
+    t.CheckBox(IDC_BROWN_OUT_RESET, QStringLiteral("Brown-ou&t Reset"), nInner + nHalf, nBrownOutChecks, nHalf - 2, 10)
         .Group();
     yLeft = AddRadioGroup(t, options[kBoot], kLeftColumn, yLeft, 0, nWide);
     const struct
@@ -227,10 +232,10 @@ int AddOptionColumns(DialogTemplate& t, int y)
         int nID;
         const char* pszCaption;
     } looseChecks[] = {
-        {IDC_WATCHDOG, "Watch Dog"},
-        {IDC_SECURITY_LOCK, "Security Lock"},
-        {IDC_WATCHDOG_POWER_DOWN, "Watch Dog Clock Power-down"},
-        {IDC_ICE_LOCK, "ICE Lock"},
+        {IDC_WATCHDOG, "&Watch Dog"},
+        {IDC_SECURITY_LOCK, "&Security Lock"},
+        {IDC_WATCHDOG_POWER_DOWN, "Watch Dog Clock &Power-down"},
+        {IDC_ICE_LOCK, "&ICE Lock"},
     };
     for (size_t i = 0; i < std::size(looseChecks); ++i)
     {
@@ -250,8 +255,8 @@ int AddOptionColumns(DialogTemplate& t, int y)
     const int x = kRightColumn + kIndent;
     const int nFields = x + 68;
     const int yFirst = yRight + kTitle;
-    t.CheckBox(IDC_DATAFLASH_CHECK, QStringLiteral("Data Flash"), x, yFirst + 1, 62, 10).Group();
-    AddLabelledEdit(t, "Base Address: 0x", IDC_DATAFLASH_BASE, nFields, yFirst, 62, 48);
+    t.CheckBox(IDC_DATAFLASH_CHECK, QStringLiteral("&Data Flash"), x, yFirst + 1, 62, 10).Group();
+    AddLabelledEdit(t, "&Base Address: 0x", IDC_DATAFLASH_BASE, nFields, yFirst, 62, 48);
     const int nSizeRow = yFirst + 16;
     const int nSizeEnd = AddLabelledEdit(t, "Data Flash Size:", IDC_DATAFLASH_SIZE, nFields, nSizeRow, 62, 36);
     t.controls.back().ReadOnly();
@@ -263,13 +268,16 @@ int AddOptionColumns(DialogTemplate& t, int y)
 DialogTemplate TQ60Template()
 {
     DialogTemplate t(IDD_TQ60, QStringLiteral(" TQ60 Request Form Generator"), kWidth, 0);
+    // Wider for long form file paths: the full-width frames, the path and
+    // the message grow, the buttons move along; the option columns stay.
+    t.bResizableX = true;
     int y = kMargin;
-    AddLabelledEdit(t, "Customer:", IDC_CUSTOMER_NAME, kLeftColumn, y, 50, kColumn - 52);
-    AddLabelledEdit(t, "Customer Code:", IDC_CUSTOMER_CODE, kRightColumn, y, 56, kColumn - 58);
+    AddLabelledEdit(t, "&Customer:", IDC_CUSTOMER_NAME, kLeftColumn, y, 50, kColumn - 52);
+    AddLabelledEdit(t, "C&ustomer Code:", IDC_CUSTOMER_CODE, kRightColumn, y, 56, kColumn - 58);
     y += 19;
     y = AddOptionColumns(t, y) + kGap;
 
-    t.GroupBox(IDC_STATIC, QStringLiteral("Config Value"), kMargin, y, kFull, 32);
+    t.GroupBox(IDC_CONFIG_GROUP, QStringLiteral("Config Value"), kMargin, y, kFull, 32).StretchX();
     for (const auto& [pszLabel, nID, x] : {std::tuple{"Config 0 :", int(IDC_CONFIG0_TEXT), kLeftColumn + kIndent},
                                            std::tuple{"Config 1:", int(IDC_CONFIG1_TEXT), kRightColumn + kIndent}})
     {
@@ -278,17 +286,17 @@ DialogTemplate TQ60Template()
     }
     y += 32 + kGap;
 
-    t.GroupBox(IDC_STATIC, QStringLiteral("Message"), kMargin, y, kFull, 38);
-    t.ColorStatic(IDC_MESSAGE_LINE, QString(), kMargin + kIndent, y + kTitle, kFull - 2 * kIndent, 20);
+    t.GroupBox(IDC_MESSAGE_GROUP, QStringLiteral("Message"), kMargin, y, kFull, 38).StretchX();
+    t.ColorStatic(IDC_MESSAGE_LINE, QString(), kMargin + kIndent, y + kTitle, kFull - 2 * kIndent, 20).StretchX();
     y += 38 + kGap;
 
-    t.GroupBox(IDC_STATIC, QStringLiteral("Form File"), kMargin, y, kFull, 32);
-    t.PushButton(IDC_FORM_FILE_OPEN, QStringLiteral("Open"), kMargin + kIndent, y + kTitle, 44, 14).Group();
-    t.Edit(IDC_FORM_FILE_PATH, kMargin + kIndent + 50, y + kTitle + 1, kFull - 2 * kIndent - 50, 12).Group();
+    t.GroupBox(IDC_FORM_FILE_GROUP, QStringLiteral("Form File"), kMargin, y, kFull, 32).StretchX();
+    t.PushButton(IDC_FORM_FILE_OPEN, QStringLiteral("&Open"), kMargin + kIndent, y + kTitle, 44, 14).Group();
+    t.Edit(IDC_FORM_FILE_PATH, kMargin + kIndent + 50, y + kTitle + 1, kFull - 2 * kIndent - 50, 12).Group().StretchX();
     y += 32 + kGap + 2;
 
-    t.PushButton(IDC_BACK, QStringLiteral("Back"), kWidth - kMargin - 2 * 52 - 4, y, 52, 14).Group();
-    t.DefPushButton(IDOK, QStringLiteral("OK"), kWidth - kMargin - 52, y, 52, 14);
+    t.PushButton(IDC_BACK, QStringLiteral("Bac&k"), kWidth - kMargin - 2 * 52 - 4, y, 52, 14).Group().FollowRight();
+    t.DefPushButton(IDOK, QStringLiteral("OK"), kWidth - kMargin - 52, y, 52, 14).FollowRight();
     t.nHeight = y + 14 + kMargin;
     return t;
 }

@@ -19,6 +19,12 @@ enum : int
     IDC_LDROM_SUM = 1130,
     IDC_SPIFLASH_SUM = 1132,
     IDC_DATAFLASH_SUM = 1133,
+    // Frames that widen with the window; no code addresses them.
+    IDC_OPTIONS_GROUP = 26200,
+    IDC_BOD_GROUP = 26201,
+    IDC_INFO_GROUP = 26202,
+    IDC_FORM_FILE_GROUP = 26203,
+    IDC_MESSAGE_GROUP = 26204,
 };
 
 DialogTemplate VX31Template()
@@ -44,43 +50,47 @@ DialogTemplate C_ConfigurationDlgVX31::MakeTemplate(int nID, const QString& strC
                                                     int* pExtraTop)
 {
     DialogTemplate t(nID, strCaption, kWidth, 0);
+    // Wider for long form file paths: the frames, the lists that end at the
+    // right edge, the path and the message grow, the buttons move along.
+    t.bResizableX = true;
     const int nHalf = kMargin + kInner / 2 + 4;  // second column pair at the top
     int y = kMargin;
+    // The part list is never enabled, so its label has no mnemonic.
     t.Static(IDC_STATIC, QStringLiteral("Part No:"), kMargin, y + 2, 54, 8);
     t.ComboList(IDC_PART_LIST, kMargin + 56, y, 96, 80).Group();
-    t.Static(IDC_STATIC, QStringLiteral("Chip Boot Selection:"), nHalf, y + 2, 76, 8);
-    t.ComboList(IDC_BOOT_LIST, nHalf + 78, y, kWidth - kMargin - nHalf - 78, 60).Group();
+    t.Static(IDC_STATIC, QStringLiteral("Chip Boo&t Selection:"), nHalf, y + 2, 76, 8);
+    t.ComboList(IDC_BOOT_LIST, nHalf + 78, y, kWidth - kMargin - nHalf - 78, 60).Group().StretchX();
     y += kRow;
-    t.Static(IDC_STATIC, QStringLiteral("Customer:"), kMargin, y + 2, 54, 8);
+    t.Static(IDC_STATIC, QStringLiteral("&Customer:"), kMargin, y + 2, 54, 8);
     t.Edit(IDC_CUSTOMER_NAME, kMargin + 56, y, 96, 12).Group();
-    t.Static(IDC_STATIC, QStringLiteral("Customer Code:"), nHalf, y + 2, 76, 8);
-    t.Edit(IDC_CUSTOMER_CODE, nHalf + 78, y, kWidth - kMargin - nHalf - 78, 12).Group();
+    t.Static(IDC_STATIC, QStringLiteral("C&ustomer Code:"), nHalf, y + 2, 76, 8);
+    t.Edit(IDC_CUSTOMER_CODE, nHalf + 78, y, kWidth - kMargin - nHalf - 78, 12).Group().StretchX();
     y += kRow + 4;
 
     // "Config Options" holds "BOD Setting", the other options, the data
     // flash fields and the rows a derived family adds.
     const int nOptionsTop = y;
     const size_t nOptionsGroup = t.controls.size();
-    t.GroupBox(IDC_STATIC, QStringLiteral("Config Options"), kMargin, y, kInner, 0);
+    t.GroupBox(IDC_OPTIONS_GROUP, QStringLiteral("Config Options"), kMargin, y, kInner, 0).StretchX();
     y += 12;
     const int nBodTop = y;
-    t.GroupBox(IDC_STATIC, QStringLiteral("BOD Setting"), kMargin + 6, y, kInner - 12, 68);
+    t.GroupBox(IDC_BOD_GROUP, QStringLiteral("BOD Setting"), kMargin + 6, y, kInner - 12, 68).StretchX();
     y += 12;
-    t.CheckBox(IDC_BOD_ENABLE, QStringLiteral("BOD Enable"), kLeft + 6, y, 100, 10).Group();
-    t.CheckBox(IDC_BOD_RESET, QStringLiteral("BOD Reset Enable"), kSecondColumn, y, 100, 10).Group();
+    t.CheckBox(IDC_BOD_ENABLE, QStringLiteral("BOD &Enable"), kLeft + 6, y, 100, 10).Group();
+    t.CheckBox(IDC_BOD_RESET, QStringLiteral("BOD &Reset Enable"), kSecondColumn, y, 100, 10).Group();
     y += kRow;
-    t.Static(IDC_STATIC, QStringLiteral("BOD Voltage:"), kLeft + 6, y + 2, 200, 8);
-    t.ComboList(IDC_BOD_VOLTAGE, kOptionField, y, kOptionFieldWidth - 6, 120).Group();
+    t.Static(IDC_STATIC, QStringLiteral("BOD &Voltage:"), kLeft + 6, y + 2, 200, 8);
+    t.ComboList(IDC_BOD_VOLTAGE, kOptionField, y, kOptionFieldWidth - 6, 120).Group().StretchX();
     y += kRow;
-    t.Static(IDC_STATIC, QStringLiteral("Sets the BOD detect hysteresis after configuration:"), kLeft + 6, y + 2,
+    t.Static(IDC_STATIC, QStringLiteral("Sets the BOD detect &hysteresis after configuration:"), kLeft + 6, y + 2,
              210, 8);
-    t.ComboList(IDC_HYSTERESIS, kOptionField, y, kOptionFieldWidth - 6, 60).Group();
+    t.ComboList(IDC_HYSTERESIS, kOptionField, y, kOptionFieldWidth - 6, 60).Group().StretchX();
     y = nBodTop + 68 + 6;
-    t.CheckBox(IDC_LVR_ENABLE, QStringLiteral("LVR enable"), kLeft, y, 100, 10).Group();
-    t.CheckBox(IDC_SECURITY_LOCK, QStringLiteral("Security Lock"), kSecondColumn, y, 100, 10).Group();
+    t.CheckBox(IDC_LVR_ENABLE, QStringLiteral("&LVR enable"), kLeft, y, 100, 10).Group();
+    t.CheckBox(IDC_SECURITY_LOCK, QStringLiteral("&Security Lock"), kSecondColumn, y, 100, 10).Group();
     y += kRow;
-    t.CheckBox(IDC_DATAFLASH_CHECK, QStringLiteral("Data Flash"), kLeft, y + 1, 60, 10).Group();
-    t.Static(IDC_STATIC, QStringLiteral("Base Address: 0x"), kLeft + 64, y + 2, 62, 8);
+    t.CheckBox(IDC_DATAFLASH_CHECK, QStringLiteral("&Data Flash"), kLeft, y + 1, 60, 10).Group();
+    t.Static(IDC_STATIC, QStringLiteral("Base &Address: 0x"), kLeft + 64, y + 2, 62, 8);
     t.Edit(IDC_DATAFLASH_BASE, kLeft + 126, y, 44, 12).Group();
     t.Static(IDC_STATIC, QStringLiteral("Data Flash Size:"), kSecondColumn + 56, y + 2, 62, 8);
     t.Edit(IDC_DATAFLASH_SIZE, kSecondColumn + 121, y, 34, 12).ReadOnly().Group();
@@ -95,7 +105,9 @@ DialogTemplate C_ConfigurationDlgVX31::MakeTemplate(int nID, const QString& strC
 
     // Words and checksums: two label/value columns.
     const int nInfoTop = y;
-    t.GroupBox(IDC_STATIC, QStringLiteral("Configuration && Binary Information"), kMargin, y, kInner, 4 * kLine + 18);
+    t.GroupBox(IDC_INFO_GROUP, QStringLiteral("Configuration && Binary Information"), kMargin, y, kInner,
+               4 * kLine + 18)
+        .StretchX();
     y += 14;
     const struct
     {
@@ -122,16 +134,16 @@ DialogTemplate C_ConfigurationDlgVX31::MakeTemplate(int nID, const QString& strC
     }
     y = nInfoTop + 4 * kLine + 18 + 6;
 
-    t.GroupBox(IDC_STATIC, QStringLiteral("Form File"), kMargin, y, kInner, 32);
-    t.PushButton(IDC_FORM_FILE_OPEN, QStringLiteral("Open"), kLeft, y + 12, 44, 14).Group();
-    t.Edit(IDC_FORM_FILE_PATH, kLeft + 50, y + 13, kInner - 16 - 50, 12).Group();
+    t.GroupBox(IDC_FORM_FILE_GROUP, QStringLiteral("Form File"), kMargin, y, kInner, 32).StretchX();
+    t.PushButton(IDC_FORM_FILE_OPEN, QStringLiteral("&Open"), kLeft, y + 12, 44, 14).Group();
+    t.Edit(IDC_FORM_FILE_PATH, kLeft + 50, y + 13, kInner - 16 - 50, 12).Group().StretchX();
     y += 32 + 6;
     // Two lines: the longest data flash message wraps once.
-    t.GroupBox(IDC_STATIC, QStringLiteral("Message"), kMargin, y, kInner, 38);
-    t.ColorStatic(IDC_MESSAGE_LINE, QString(), kLeft, y + 12, kInner - 16, 20);
+    t.GroupBox(IDC_MESSAGE_GROUP, QStringLiteral("Message"), kMargin, y, kInner, 38).StretchX();
+    t.ColorStatic(IDC_MESSAGE_LINE, QString(), kLeft, y + 12, kInner - 16, 20).StretchX();
     y += 38 + 8;
-    t.PushButton(IDC_BACK, QStringLiteral("Back"), kWidth - kMargin - 2 * 52 - 4, y, 52, 14).Group();
-    t.DefPushButton(IDOK, QStringLiteral("OK"), kWidth - kMargin - 52, y, 52, 14);
+    t.PushButton(IDC_BACK, QStringLiteral("&Back"), kWidth - kMargin - 2 * 52 - 4, y, 52, 14).Group().FollowRight();
+    t.DefPushButton(IDOK, QStringLiteral("OK"), kWidth - kMargin - 52, y, 52, 14).FollowRight();
     t.nHeight = y + 14 + kMargin;
     return t;
 }

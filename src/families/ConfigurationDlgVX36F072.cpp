@@ -43,6 +43,7 @@ enum : int
     IDC_CLOCK_GROUP = 1194,
     IDC_VD_GROUP = 1188,
     IDC_INFO_GROUP = 1193,
+    IDC_FORM_FILE_GROUP = 26200,  // widens with the window; no code addresses it
 };
 
 // Config0 fields.
@@ -156,35 +157,39 @@ const QStringList& C_ConfigurationDlgVX36F072::ClockSourceTexts()
 DialogTemplate C_ConfigurationDlgVX36F072::Template()
 {
     DialogTemplate t(kTemplateId, QStringLiteral("VX36 Form File Generator"), 302, 383);
+    // Wider for long form file paths: the frames, the full-width fields and
+    // the path grow, "Open" and the buttons move along.
+    t.bResizableX = true;
     // Order: customer fields, options, read-outs, form file, buttons.
-    t.Static(IDC_STATIC, QStringLiteral("Part No:"), 10, 12, 62, 8);
+    t.Static(IDC_STATIC, QStringLiteral("&Part No:"), 10, 12, 62, 8);
     t.ComboList(IDC_PART_NO, 76, 10, 120, 120).Group();
-    t.Static(IDC_STATIC, QStringLiteral("Customer:"), 10, 29, 62, 8);
-    t.Edit(IDC_CUSTOMER_NAME, 76, 27, 216, 12).Group();
-    t.Static(IDC_STATIC, QStringLiteral("Customer Code:"), 10, 46, 62, 8);
+    t.Static(IDC_STATIC, QStringLiteral("&Customer:"), 10, 29, 62, 8);
+    t.Edit(IDC_CUSTOMER_NAME, 76, 27, 216, 12).Group().StretchX();
+    t.Static(IDC_STATIC, QStringLiteral("C&ustomer Code:"), 10, 46, 62, 8);
     t.Edit(IDC_CUSTOMER_CODE, 76, 44, 80, 12).Group();
 
     t.GroupBox(IDC_TIMING_GROUP,
                QStringLiteral("Coarse && Fine timing control for SPI0 data receiving after power on"), 7, 64,
-               288, 50);
-    t.ComboList(IDC_COARSE_TIMING, 15, 77, 272, 80).Group();
-    t.ComboList(IDC_FINE_TIMING, 15, 94, 272, 80).Group();
+               288, 50)
+        .StretchX();
+    t.ComboList(IDC_COARSE_TIMING, 15, 77, 272, 80).Group().StretchX();
+    t.ComboList(IDC_FINE_TIMING, 15, 94, 272, 80).Group().StretchX();
 
-    t.GroupBox(IDC_CLOCK_GROUP, QStringLiteral("Power-on Clock Source Selection"), 7, 120, 288, 33);
-    t.ComboList(IDC_CLOCK_SOURCE, 15, 133, 272, 60).Group();
+    t.GroupBox(IDC_CLOCK_GROUP, QStringLiteral("Power-on Clock Source Selection"), 7, 120, 288, 33).StretchX();
+    t.ComboList(IDC_CLOCK_SOURCE, 15, 133, 272, 60).Group().StretchX();
 
-    t.GroupBox(IDC_VD_GROUP, QStringLiteral("Voltage Detector Threshold"), 7, 159, 288, 29);
-    t.RadioButton(IDC_VD_27V, QStringLiteral("2.7v"), 15, 172, 60, 10).Group();
-    t.RadioButton(IDC_VD_30V, QStringLiteral("3.0v"), 152, 172, 60, 10);
+    t.GroupBox(IDC_VD_GROUP, QStringLiteral("Voltage Detector Threshold"), 7, 159, 288, 29).StretchX();
+    t.RadioButton(IDC_VD_27V, QStringLiteral("&2.7v"), 15, 172, 60, 10).Group();
+    t.RadioButton(IDC_VD_30V, QStringLiteral("&3.0v"), 152, 172, 60, 10);
 
-    t.CheckBox(IDC_CLOCK_FILTER, QStringLiteral("Clock Filter Enable"), 15, 196, 130, 10).Group();
-    t.CheckBox(IDC_WATCHDOG, QStringLiteral("Watchdog Enable"), 152, 196, 130, 10).Group();
-    t.CheckBox(IDC_8K_PROTECT, QStringLiteral("Protection on 8K Bytes Flash"), 15, 211, 130, 10).Group();
-    t.CheckBox(IDC_VD_ENABLE, QStringLiteral("Voltage Detector Enable"), 152, 211, 130, 10).Group();
-    t.CheckBox(IDC_SECURITY_LOCK, QStringLiteral("Security Lock"), 15, 226, 130, 10).Group();
+    t.CheckBox(IDC_CLOCK_FILTER, QStringLiteral("Clock &Filter Enable"), 15, 196, 130, 10).Group();
+    t.CheckBox(IDC_WATCHDOG, QStringLiteral("&Watchdog Enable"), 152, 196, 130, 10).Group();
+    t.CheckBox(IDC_8K_PROTECT, QStringLiteral("Protection on &8K Bytes Flash"), 15, 211, 130, 10).Group();
+    t.CheckBox(IDC_VD_ENABLE, QStringLiteral("&Voltage Detector Enable"), 152, 211, 130, 10).Group();
+    t.CheckBox(IDC_SECURITY_LOCK, QStringLiteral("&Security Lock"), 15, 226, 130, 10).Group();
 
     // MAP 2 is never shown; its row stays last so no gap opens between the others.
-    t.GroupBox(IDC_INFO_GROUP, QStringLiteral("Configuration && Binary Information"), 7, 244, 288, 50);
+    t.GroupBox(IDC_INFO_GROUP, QStringLiteral("Configuration && Binary Information"), 7, 244, 288, 50).StretchX();
     t.Static(IDC_STATIC, QStringLiteral("Config:"), 15, 257, 40, 8);
     t.Static(IDC_CONFIG0_TEXT, QString(), 58, 257, 80, 8);
     t.Static(IDC_STATIC, QStringLiteral("MAP 0:"), 15, 269, 40, 8);
@@ -196,12 +201,12 @@ DialogTemplate C_ConfigurationDlgVX36F072::Template()
     t.Static(IDC_SPI_CHECKSUM_LABEL, QStringLiteral("SPI Flash CheckSum:"), 152, 269, 76, 8);
     t.Static(IDC_SPI_CHECKSUM, QString(), 230, 269, 60, 8);
 
-    t.GroupBox(IDC_STATIC, QStringLiteral("Form File"), 7, 302, 288, 34);
-    t.Edit(IDC_FORM_FILE_PATH, 15, 316, 218, 13).Group();
-    t.PushButton(IDC_FORM_FILE_OPEN, QStringLiteral("Open"), 239, 315, 50, 14).Group();
+    t.GroupBox(IDC_FORM_FILE_GROUP, QStringLiteral("Form File"), 7, 302, 288, 34).StretchX();
+    t.Edit(IDC_FORM_FILE_PATH, 15, 316, 218, 13).Group().StretchX();
+    t.PushButton(IDC_FORM_FILE_OPEN, QStringLiteral("&Open"), 239, 315, 50, 14).Group().FollowRight();
 
-    t.DefPushButton(IDOK, QStringLiteral("OK"), 186, 360, 50, 14).Group();
-    t.PushButton(IDCANCEL, QStringLiteral("Cancel"), 242, 360, 50, 14);
+    t.DefPushButton(IDOK, QStringLiteral("OK"), 186, 360, 50, 14).Group().FollowRight();
+    t.PushButton(IDCANCEL, QStringLiteral("Cancel"), 242, 360, 50, 14).FollowRight();
     return t;
 }
 

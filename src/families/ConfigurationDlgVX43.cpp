@@ -2,6 +2,8 @@
 
 #include "DialogTemplate.h"
 
+#include <algorithm>
+
 namespace {
 
 enum : int
@@ -21,12 +23,21 @@ DialogTemplate VX43Template()
     int y = 0;
     DialogTemplate t = C_ConfigurationDlgVX31::MakeTemplate(IDD_VX43, QStringLiteral("VX43 Form File Generator"),
                                                             2 * kListRow, &y);
-    // The two visible lists span the options group, below the data flash
-    // fields; they need no caption, their texts say what they are.
+    // The two visible lists sit on rows of their own inside the options
+    // group, below the data flash fields, each after its label. They go in
+    // where those rows are, so Tab reaches them before the form file and OK.
+    DialogTemplate rows;
     const int x = 15;
-    const int cx = t.nWidth - 2 * x;
-    t.ComboList(IDC_WATCHDOG, x, y, cx, 40).Group();
-    t.ComboList(IDC_DEBOUNCE, x, y + kListRow, cx, 64).Group();
+    const int nLabel = 62;
+    const int nField = x + nLabel + 2;
+    const int cx = t.nWidth - x - nField;
+    rows.Static(IDC_STATIC, QStringLiteral("&Watchdog:"), x, y + 2, nLabel, 8);
+    rows.ComboList(IDC_WATCHDOG, nField, y, cx, 40).Group().StretchX();
+    rows.Static(IDC_STATIC, QStringLiteral("Reset debou&nce:"), x, y + kListRow + 2, nLabel, 8);
+    rows.ComboList(IDC_DEBOUNCE, nField, y + kListRow, cx, 64).Group().StretchX();
+    auto below = std::find_if(t.controls.begin(), t.controls.end(),
+                              [y](const ControlTemplate& c) { return c.rect.top() >= y; });
+    t.controls.insert(below, rows.controls.begin(), rows.controls.end());
     // The options the customer cannot change: in the template, never shown.
     for (int nID : {int(IDC_CORE_POWER), int(IDC_POWER_ON_RESET), int(IDC_CORE_POWER2)})
         t.ComboList(nID, t.nWidth - 24, 1, 20, 40).Hidden();

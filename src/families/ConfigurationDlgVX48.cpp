@@ -16,6 +16,10 @@ enum : int
     IDC_LDROM_SUM = 1130,
     IDC_DATAFLASH_SUM = 1131,
     IDC_SPIFLASH_SUM = 1132,
+    // Frames that widen with the window; no code addresses them.
+    IDC_INFO_GROUP = 26200,
+    IDC_FORM_FILE_GROUP = 26201,
+    IDC_MESSAGE_GROUP = 26202,
 };
 
 constexpr quint32 kBodBit = 1u << 23;
@@ -64,7 +68,7 @@ void AddTopRow(DialogTemplate& t, const TopRow& row, int y)
     t.Static(IDC_STATIC, QString::fromLatin1(row.pszLeftLabel), kMargin, y + 2, kLabelWidth, 8);
     field(row.nLeftField, kFieldX, kFieldEnd - kFieldX).Group();
     t.Static(IDC_STATIC, QString::fromLatin1(row.pszRightLabel), kPairX, y + 2, kPairLabelWidth, 8);
-    field(row.nRightField, kPairFieldX, kRight - kPairFieldX).Group();
+    field(row.nRightField, kPairFieldX, kRight - kPairFieldX).Group().StretchX();
 }
 
 // The option rows: three check boxes on the grid's columns, then "Data
@@ -78,16 +82,19 @@ int AddOptions(DialogTemplate& t, int y)
         const char* pszCaption;
         int x;
     } checks[] = {
-        {IDC_BOD_ENABLE, "BOD Enable", kMargin},
-        {IDC_LDROM_CONTROL, "LDROM Control", kFieldX},
-        {IDC_SECURITY_LOCK, "Security Lock", kPairX},
+        {IDC_BOD_ENABLE, "BOD &Enable", kMargin},
+        {IDC_LDROM_CONTROL, "&LDROM Control", kFieldX},
+        {IDC_SECURITY_LOCK, "&Security Lock", kPairX},
     };
+    // Each box ends before the next column starts.
     for (const auto& check : checks)
-        t.CheckBox(check.nID, QString::fromLatin1(check.pszCaption), check.x, y + 1, 80, 10).Group();
+        t.CheckBox(check.nID, QString::fromLatin1(check.pszCaption), check.x, y + 1, check.x == kMargin ? kLabelWidth : 80,
+                   10)
+            .Group();
     y += kFieldRow;
 
-    t.CheckBox(IDC_DATAFLASH_CHECK, QStringLiteral("Data Flash"), kMargin, y + 1, kLabelWidth, 10).Group();
-    t.Static(IDC_STATIC, QStringLiteral("Base Address: 0x"), kFieldX, y + 2, 62, 8);
+    t.CheckBox(IDC_DATAFLASH_CHECK, QStringLiteral("&Data Flash"), kMargin, y + 1, kLabelWidth, 10).Group();
+    t.Static(IDC_STATIC, QStringLiteral("Base &Address: 0x"), kFieldX, y + 2, 58, 8);
     t.Edit(IDC_DATAFLASH_BASE, kFieldEnd - 40, y, 40, 12).Group();
     t.Static(IDC_STATIC, QStringLiteral("Data Flash Size:"), kPairX, y + 2, kPairLabelWidth, 8);
     t.Edit(IDC_DATAFLASH_SIZE, kPairFieldX, y, 34, 12).ReadOnly().Group();
@@ -118,8 +125,9 @@ int AddInformation(DialogTemplate& t, int y)
         {"SPI Flash CheckSum:", IDC_SPIFLASH_SUM, "0x8888"},
     };
     const int nHeight = 4 * kTextRow + 18;
-    t.GroupBox(IDC_STATIC, QStringLiteral("Configuration && Binary Information"), kMargin, y, kRight - kMargin,
-               nHeight);
+    t.GroupBox(IDC_INFO_GROUP, QStringLiteral("Configuration && Binary Information"), kMargin, y, kRight - kMargin,
+               nHeight)
+        .StretchX();
     auto column = [&](const auto& lines, int xLabel, int xText) {
         int yLine = y + 14;
         for (const Line& line : lines)
@@ -139,17 +147,18 @@ int AddFormFileAndMessage(DialogTemplate& t, int y)
 {
     using namespace grid;
     const int nInner = kRight - kMargin;
-    t.GroupBox(IDC_STATIC, QStringLiteral("Form File"), kMargin, y, nInner, 32);
-    t.PushButton(IDC_FORM_FILE_OPEN, QStringLiteral("Open"), kIndent, y + 12, 44, kButtonHeight).Group();
-    t.Edit(IDC_FORM_FILE_PATH, kFieldX, y + 13, kRight - 8 - kFieldX, 12).Group();
+    t.GroupBox(IDC_FORM_FILE_GROUP, QStringLiteral("Form File"), kMargin, y, nInner, 32).StretchX();
+    t.PushButton(IDC_FORM_FILE_OPEN, QStringLiteral("&Open"), kIndent, y + 12, 44, kButtonHeight).Group();
+    t.Edit(IDC_FORM_FILE_PATH, kFieldX, y + 13, kRight - 8 - kFieldX, 12).Group().StretchX();
     y += 32 + kGap;
     // Room for two lines: the longest data flash message wraps once.
-    t.GroupBox(IDC_STATIC, QStringLiteral("Message"), kMargin, y, nInner, 38);
-    t.ColorStatic(IDC_MESSAGE_LINE, QString(), kIndent, y + 12, nInner - 16, 20);
+    t.GroupBox(IDC_MESSAGE_GROUP, QStringLiteral("Message"), kMargin, y, nInner, 38).StretchX();
+    t.ColorStatic(IDC_MESSAGE_LINE, QString(), kIndent, y + 12, nInner - 16, 20).StretchX();
     y += 38 + 8;
-    t.PushButton(IDC_BACK, QStringLiteral("Back"), kRight - 2 * kButtonWidth - 4, y, kButtonWidth, kButtonHeight)
-        .Group();
-    t.DefPushButton(IDOK, QStringLiteral("OK"), kRight - kButtonWidth, y, kButtonWidth, kButtonHeight);
+    t.PushButton(IDC_BACK, QStringLiteral("&Back"), kRight - 2 * kButtonWidth - 4, y, kButtonWidth, kButtonHeight)
+        .Group()
+        .FollowRight();
+    t.DefPushButton(IDOK, QStringLiteral("OK"), kRight - kButtonWidth, y, kButtonWidth, kButtonHeight).FollowRight();
     return y + kButtonHeight + kMargin;
 }
 
@@ -157,10 +166,14 @@ DialogTemplate VX48Template()
 {
     using namespace grid;
     DialogTemplate t(IDD_VX48, QStringLiteral("VX48 Form File Generator"), kWidth, 0);
+    // Wider for long form file paths: the frames, the right-hand fields, the
+    // path and the message grow, the buttons move along.
+    t.bResizableX = true;
     int y = kMargin;
-    AddTopRow(t, {"Part No:", IDC_PART_LIST, "Chip Boot Selection:", IDC_BOOT_LIST, true}, y);
+    // The part list is never enabled, so its label has no mnemonic.
+    AddTopRow(t, {"Part No:", IDC_PART_LIST, "Chip Boo&t Selection:", IDC_BOOT_LIST, true}, y);
     y += kFieldRow;
-    AddTopRow(t, {"Customer:", IDC_CUSTOMER_NAME, "Customer Code:", IDC_CUSTOMER_CODE, false}, y);
+    AddTopRow(t, {"&Customer:", IDC_CUSTOMER_NAME, "C&ustomer Code:", IDC_CUSTOMER_CODE, false}, y);
     y += kFieldRow + 4;
     y = AddOptions(t, y) + 4;
     y = AddInformation(t, y);

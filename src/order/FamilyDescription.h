@@ -54,6 +54,7 @@ struct FamilyOption
     quint32 mask = 0;     // the bits of that word it sets
     QList<OptionChoice> choices;  // empty for Hex
     QString requires;     // key of a check option that must be "1" for this one to count; empty: none
+    bool fixed = false;   // the customer cannot change it (the dialog never shows it): orders keep the default
 
     const OptionChoice* ChoiceOf(const QString& value) const;  // compared ignoring case; null when none
 };

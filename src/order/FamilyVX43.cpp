@@ -33,6 +33,11 @@ QList<FamilyOption> VX43Options()
         ListOption("PWRSP", QStringLiteral("Core power after wake-up from STOP (second)"), 26067, 0, 0x00000004u,
                    CorePowerTexts()),
     };
+    // The dialog never shows these three: the customer cannot change them.
+    for (FamilyOption& option : options)
+        if (option.key == QLatin1String("PWRSPD") || option.key == QLatin1String("PORDIS")
+            || option.key == QLatin1String("PWRSP"))
+            option.fixed = true;
     return options;
 }
 

@@ -14,7 +14,6 @@
 
 namespace {
 const QColor kBlue(0, 0, 255);
-const QColor kRed(255, 0, 0);
 const QString kNoFileInfo = QStringLiteral("Cannot obtain file information");
 const QString kNeedAprOrLd = QStringLiteral("You have to select at least one choice(APROM or LDROM)");
 

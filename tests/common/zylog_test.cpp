@@ -1,3 +1,4 @@
+#include "LogFile.h"
 #include "ModuleInfo.h"
 #include "ZyLog.h"
 
@@ -11,6 +12,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -229,6 +231,219 @@ TEST_F(ZyLogTest, LinesFromManyThreadsStayWhole)
         const QRegularExpressionMatch m = shape.match(line);
         ASSERT_TRUE(m.hasMatch()) << line.toStdString();
         EXPECT_EQ(m.captured(1), m.captured(2));
+    }
+}
+
+// A module folder this process may not write to. The tests run as root, for
+// whom no mode bit forbids a write, so the folder check is replaced.
+ZyLogFileRules UnwritableModuleFolder(const QString& stateFolder, qint64 sizeCap = 1024 * 1024)
+{
+    ZyLogFileRules rules;
+    rules.stateFolder = stateFolder;
+    rules.isWritable = [](const QString&) { return false; };
+    rules.sizeCap = sizeCap;
+    return rules;
+}
+
+TEST_F(ZyLogTest, UnwritableModuleFolderSendsTheLogToThePrivateStateFolder)
+{
+    WriteIni("[KestraDesk]\nLevel=3\nType=1\n");
+    const QString state = Path("state/kestradesk");
+    C_ZyLogger logger(dir.path(), QStringLiteral("KestraDesk"), UnwritableModuleFolder(state));
+    logger.Log(QStringLiteral("saved"), ZYLOG_INFO);
+    logger.Log(QStringLiteral("dropped"), ZYLOG_DEBUG);
+
+    EXPECT_EQ(logger.LogFilePath(), state + QStringLiteral("/KestraDesk.log"));
+    EXPECT_FALSE(QFileInfo::exists(Path("KestraDesk.log")));
+    const QString text = ReadText(state + QStringLiteral("/KestraDesk.log"));
+    EXPECT_TRUE(text.endsWith(QStringLiteral("INFO: saved\n"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("dropped")));
+    // Every folder made for it is the user's alone.
+    for (const QString& made : {Path("state"), state}) {
+        SCOPED_TRACE(made.toStdString());
+        EXPECT_EQ(QFileInfo(made).permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                                                   QFile::ReadOther | QFile::WriteOther | QFile::ExeOther),
+                  QFile::Permissions());
+    }
+
+    // "ZyLog.ini" still decides: no file bit, no file in either place.
+    QDir(state).removeRecursively();
+    WriteIni("[KestraDesk]\nLevel=3\nType=2\n");
+    CapturingLogger consoleOnly(dir.path(), QStringLiteral("KestraDesk"), UnwritableModuleFolder(state));
+    consoleOnly.Log(QStringLiteral("x"), ZYLOG_INFO);
+    EXPECT_EQ(consoleOnly.console.size(), 1);
+    EXPECT_FALSE(QFileInfo::exists(state));
+}
+
+TEST_F(ZyLogTest, ALogThatCannotBeKeptAnywhereIsSaidOnceOnTheConsole)
+{
+    WriteIni("[KestraDesk]\nLevel=2\nType=3\n");
+    WriteText(Path("afile"), "x");
+    // The state folder would lie under a file: it cannot be made.
+    CapturingLogger logger(dir.path(), QStringLiteral("KestraDesk"),
+                           UnwritableModuleFolder(Path("afile/kestradesk")));
+    logger.Log(QStringLiteral("one"), ZYLOG_ERROR);
+    logger.Log(QStringLiteral("two"), ZYLOG_ERROR);
+    EXPECT_TRUE(logger.LogFilePath().isEmpty());
+    ASSERT_EQ(logger.console.size(), 3) << logger.console.join(QString()).toStdString();
+    EXPECT_TRUE(logger.console[0].startsWith(QStringLiteral("ZyLog: no log file: ") + dir.path() +
+                                             QStringLiteral(" is not writable")))
+        << logger.console[0].toStdString();
+    EXPECT_TRUE(logger.console[0].endsWith(QStringLiteral(", and %1 cannot be made (%2: File exists)\n")
+                                               .arg(Path("afile/kestradesk"), Path("afile"))))
+        << logger.console[0].toStdString();
+    EXPECT_TRUE(logger.console[1].endsWith(QStringLiteral("ERROR: one\n")));
+    EXPECT_TRUE(logger.console[2].endsWith(QStringLiteral("ERROR: two\n")));
+}
+
+TEST_F(ZyLogTest, LogIsRotatedOnceAtItsCapAndNoLineIsLostOrSplit)
+{
+    WriteIni("[KestraDesk]\nLevel=3\nType=1\n");
+    constexpr qint64 kCap = 300;
+    const QString state = Path("state");
+    C_ZyLogger logger(dir.path(), QStringLiteral("KestraDesk"), UnwritableModuleFolder(state, kCap));
+    const QString log = state + QStringLiteral("/KestraDesk.log");
+    for (int i = 0; i < 40; ++i) {
+        logger.Log(QStringLiteral("line %1").arg(i, 2, 10, QLatin1Char('0')), ZYLOG_INFO);
+        ASSERT_LE(QFileInfo(log).size(), kCap) << i;
+        ASSERT_LE(QFileInfo(log + QStringLiteral(".1")).size(), kCap) << i;
+    }
+    EXPECT_FALSE(QFileInfo::exists(log + QStringLiteral(".2")));
+
+    // The older file ends where the newer begins; the newest line is last.
+    const QStringList older = ReadText(log + QStringLiteral(".1")).split(u'\n', Qt::SkipEmptyParts);
+    const QStringList newer = ReadText(log).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_FALSE(older.isEmpty());
+    ASSERT_FALSE(newer.isEmpty());
+    const QStringList both = older + newer;
+    const int first = both.first().right(2).toInt();
+    EXPECT_GT(first, 0);  // the oldest lines are gone
+    for (int i = 0; i < both.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^") + kStamp + QStringLiteral("INFO: line \\d\\d$"))
+                        .match(both[i]).hasMatch())
+            << both[i].toStdString();
+        EXPECT_EQ(both[i].right(2).toInt(), first + i);
+    }
+    EXPECT_EQ(newer.last().right(2), QStringLiteral("39"));
+
+    // A line longer than the cap is still written whole, into a fresh file.
+    const QString longText(400, u'x');
+    logger.Log(longText, ZYLOG_INFO);
+    EXPECT_TRUE(ReadText(log).endsWith(longText + u'\n'));
+    EXPECT_EQ(ReadText(log).count(u'\n'), 1);
+    EXPECT_TRUE(ReadText(log + QStringLiteral(".1")).endsWith(QStringLiteral("INFO: line 39\n")));
+}
+
+TEST(LogFile, WritableFolderCheck)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    WriteText(dir.filePath(QStringLiteral("afile")), "x");
+    const std::vector<std::pair<QString, bool>> cases = {
+        {dir.path(), true},
+        {dir.filePath(QStringLiteral("afile")), false},           // a file, not a folder
+        {dir.filePath(QStringLiteral("afile/sub")), false},       // under a file
+        {dir.filePath(QStringLiteral("missing")), false},
+        {QString(), false},
+    };
+    for (const auto& [folder, writable] : cases) {
+        SCOPED_TRACE(folder.toStdString());
+        EXPECT_EQ(IsWritableFolder(folder), writable);
+    }
+}
+
+// Sets an environment variable for one scope and puts the old value back.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const std::optional<QByteArray>& value) : m_name(name)
+    {
+        if (qEnvironmentVariableIsSet(name))
+            m_old = qgetenv(name);
+        if (value)
+            qputenv(name, *value);
+        else
+            qunsetenv(name);
+    }
+    ~ScopedEnv()
+    {
+        if (m_old)
+            qputenv(m_name, *m_old);
+        else
+            qunsetenv(m_name);
+    }
+
+private:
+    const char* m_name;
+    std::optional<QByteArray> m_old;
+};
+
+TEST(LogFile, StateFolderFollowsXdgStateHomeElseTheHomeFolder)
+{
+    const ScopedEnv home("HOME", QByteArray("/home/tester"));
+    const std::vector<std::pair<std::optional<QByteArray>, QString>> cases = {
+        {QByteArray("/var/state"), QStringLiteral("/var/state/kestradesk")},
+        {QByteArray("/var/state/"), QStringLiteral("/var/state/kestradesk")},
+        {std::nullopt, QStringLiteral("/home/tester/.local/state/kestradesk")},
+        {QByteArray(""), QStringLiteral("/home/tester/.local/state/kestradesk")},
+        {QByteArray("relative/state"), QStringLiteral("/home/tester/.local/state/kestradesk")},
+    };
+    for (const auto& [xdg, expected] : cases) {
+        SCOPED_TRACE(xdg ? xdg->toStdString() : std::string("(unset)"));
+        const ScopedEnv state("XDG_STATE_HOME", xdg);
+        EXPECT_EQ(KestraStateFolder(), expected);
+    }
+}
+
+TEST_F(ZyLogTest, ConsoleLevelOverridesTheThresholdAndAddsTheConsole)
+{
+    struct Case {
+        const char* ini;  // nullptr: no "ZyLog.ini"
+        int consoleLevel;
+        QList<int> console;
+        QList<int> file;
+    };
+    const std::vector<Case> cases = {
+        {nullptr, ZYLOG_INFO, {0, 1, 2, 3}, {}},
+        {nullptr, -1, {}, {}},
+        {"[KestraDesk]\nLevel=1\nType=1\n", ZYLOG_DEBUG, {0, 1, 2, 3, 4}, {0, 1, 2, 3, 4}},
+        {"[KestraDesk]\nLevel=5\nType=1\n", ZYLOG_FETAL, {0}, {0}},
+        {"[AureloKestra]\nLevel=5\nType=1\n", ZYLOG_WARNING, {0, 1, 2}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ini ? c.ini : "(no ZyLog.ini)");
+        QFile::remove(Path("ZyLog.ini"));
+        QFile::remove(Path("KestraDesk.log"));
+        if (c.ini)
+            WriteIni(c.ini);
+        CapturingLogger logger(dir.path(), QStringLiteral("KestraDesk"));
+        logger.SetConsoleLevel(c.consoleLevel);
+        for (int level = 0; level <= 5; ++level)
+            logger.Log(QStringLiteral("m%1").arg(level), level);
+        QList<int> console;
+        for (const QString& line : logger.console)
+            console << line.section(u'm', -1).trimmed().toInt();
+        QList<int> file;
+        for (const QString& line : ReadText(Path("KestraDesk.log")).split(u'\n', Qt::SkipEmptyParts))
+            file << line.section(u'm', -1).toInt();
+        EXPECT_EQ(console, c.console);
+        EXPECT_EQ(file, c.file);
+    }
+}
+
+TEST(ZyLogLevels, LevelFromTextTakesNamesInAnyCaseAndNumbers)
+{
+    const std::vector<std::pair<QString, std::optional<int>>> cases = {
+        {QStringLiteral("FETAL"), 0}, {QStringLiteral("error"), 1}, {QStringLiteral("Warning"), 2},
+        {QStringLiteral("info"), 3},  {QStringLiteral("DEBUG"), 4}, {QStringLiteral("trace"), 5},
+        {QStringLiteral("7"), 7},     {QStringLiteral("-1"), -1},   {QStringLiteral("fatal"), std::nullopt},
+        {QString(), std::nullopt},    {QStringLiteral("3x"), std::nullopt},
+    };
+    for (const auto& [text, expected] : cases) {
+        SCOPED_TRACE(text.toStdString());
+        int level = 99;
+        EXPECT_EQ(C_ZyLogger::LevelFromText(text, &level), expected.has_value());
+        EXPECT_EQ(level, expected.value_or(99));
     }
 }
 

@@ -118,7 +118,7 @@ TEST(TQ60Template, TidyFormWithItsRadioGroups)
                                        std::pair{int(kPowerDown), "Watch Dog Clock Power-down"}})
     {
         ASSERT_NE(t.Find(nID), nullptr) << nID;
-        EXPECT_EQ(t.Find(nID)->strCaption, QString::fromLatin1(caption));
+        EXPECT_EQ(VisibleCaption(t.Find(nID)->strCaption), QString::fromLatin1(caption));
     }
 }
 

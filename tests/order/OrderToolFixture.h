@@ -72,6 +72,14 @@ protected:
 
     QString Work(const QString& name) const { return m_work.filePath(name); }
 
+    // The tool under test: this build's, or another build's named by
+    // KESTRA_ORDER_UNDER_TEST (to see a regression test fail on older code).
+    static QString ToolPath()
+    {
+        const QString other = qEnvironmentVariable("KESTRA_ORDER_UNDER_TEST");
+        return other.isEmpty() ? QStringLiteral(KESTRA_BIN_DIR "/kestra-order") : other;
+    }
+
     ToolRun Tool(const QStringList& args) const
     {
         QProcess p;
@@ -82,7 +90,7 @@ protected:
         env.remove("DISPLAY");
         p.setProcessEnvironment(env);
         p.setWorkingDirectory(m_work.path());
-        p.start(QStringLiteral(KESTRA_BIN_DIR "/kestra-order"), args);
+        p.start(ToolPath(), args);
         p.closeWriteChannel();
         ToolRun run;
         if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit)

@@ -156,7 +156,7 @@ TEST_P(FamilyOrderTest, ToolWritesWhatTheWindowWrites)
     if (table.isEmpty())
         return;
     QStringList decodeArgs = {"decode", chip};
-    for (const QJsonValue& word : summary["configWords"].toArray())
+    for (const QJsonValue& word : summary["words"].toArray())
         decodeArgs << word.toString();
     const QJsonObject decoded = ToolJson(decodeArgs << "--json");
     for (const auto& [key, value] : options) {

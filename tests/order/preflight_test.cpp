@@ -87,8 +87,9 @@ INSTANTIATE_TEST_SUITE_P(
                       {"is 768 bytes, not a multiple of the data flash alignment of 512 bytes."}},
         PreflightCase{"strict_refuses", "VX31B32F", {{"--aprom", "app.bin"}}, nullptr, true, 1,
                       {"The chip boots from LDROM"}},
-        PreflightCase{"vx36_erased", "VX36S32A", {{"--aprom", "ff:erased.bin"}}, nullptr, false, 0,
+        // A part with an embedded SPI flash is ordered with its SPI image.
+        PreflightCase{"vx36_erased", "VX36S32A", {{"--aprom", "ff:erased.bin"}, {"--spiflash", "spi.bin"}}, nullptr, false, 0,
                       {"holds only 0xFF bytes"}},
-        PreflightCase{"vx36_strict", "VX36S32A", {{"--aprom", "ff:erased.bin"}}, nullptr, true, 1,
+        PreflightCase{"vx36_strict", "VX36S32A", {{"--aprom", "ff:erased.bin"}, {"--spiflash", "spi.bin"}}, nullptr, true, 1,
                       {"holds only 0xFF bytes"}}),
     [](const ::testing::TestParamInfo<PreflightCase>& info) { return std::string(info.param.pszName); });

@@ -156,7 +156,7 @@ TEST_F(FamilyDialogsTest, TheTablesNameWhatTheDialogsShow)
             ASSERT_NE(control, nullptr);
             if (option.kind == OptionKind::Check)
             {
-                EXPECT_EQ(control->strCaption, option.caption);
+                EXPECT_EQ(VisibleCaption(control->strCaption), option.caption);
             }
             if (option.kind == OptionKind::Radio)
             {
@@ -164,7 +164,7 @@ TEST_F(FamilyDialogsTest, TheTablesNameWhatTheDialogsShow)
                 ASSERT_EQ(int(group.size()), option.choices.size());
                 for (size_t i = 0; i < group.size(); ++i)
                 {
-                    EXPECT_EQ(tmpl.Find(group[i])->strCaption, option.choices[int(i)].text);
+                    EXPECT_EQ(VisibleCaption(tmpl.Find(group[i])->strCaption), option.choices[int(i)].text);
                 }
             }
         }

@@ -21,7 +21,7 @@ void Print(FILE* stream, const QString& text)
 }
 
 const char kUsage[] =
-    "Usage: kestra-chips [--json] [-q | -v]\n"
+    "Usage: kestra-chips [--json] [-q | -v] [--log-level LEVEL]\n"
     "       kestra-chips --help | --version\n"
     "\n"
     "Lists the chips of ChipProperty.cfg (the chips named by \"AvailableChips\" of\n"
@@ -34,6 +34,9 @@ const char kUsage[] =
     "                 the sizes in bytes instead of the table\n"
     "  -q, --quiet    print no warnings\n"
     "  -v, --verbose  also say which file and section are read\n"
+    "  --log-level LEVEL\n"
+    "                 also write the diagnostic log on standard error, up to\n"
+    "                 LEVEL: FETAL, ERROR, WARNING, INFO, DEBUG, TRACE or 0 to 5\n"
     "  -h, --help     show this text (alone)\n"
     "  --version      show the version (alone)\n"
     "\n"

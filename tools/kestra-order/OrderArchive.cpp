@@ -57,6 +57,8 @@ QList<ArchiveMember> ParseListing(const QByteArray& output)
             member.strName = line.mid(7);
             member.bFolder = member.strName.contains(QLatin1Char('/')) || member.strName.contains(QLatin1Char('\\'));
             members.append(member);
+        } else if (!members.isEmpty() && line.startsWith(QLatin1String("Size = "))) {
+            members.last().nListedSize = line.mid(7).trimmed().toULongLong();
         } else if (!members.isEmpty()
                    && (line.startsWith(QLatin1String("Attributes = D")) || line == QLatin1String("Folder = +"))) {
             members.last().bFolder = true;
@@ -67,7 +69,7 @@ QList<ArchiveMember> ParseListing(const QByteArray& output)
 
 } // namespace
 
-ArchiveContents ReadOrderArchive(const QString& strArchive)
+ArchiveContents ReadOrderArchive(const QString& strArchive, quint64 nMemberLimit)
 {
     ArchiveContents contents;
     if (!QFileInfo(strArchive).isFile()) {
@@ -96,6 +98,17 @@ ArchiveContents ReadOrderArchive(const QString& strArchive)
         return contents;
     }
     contents.members = ParseListing(list.output);
+    // Nothing is extracted when a member could not be an image of the chip:
+    // a small archive may unpack to gigabytes.
+    for (const ArchiveMember& member : contents.members)
+        if (member.nListedSize > nMemberLimit) {
+            contents.strProblem = QStringLiteral("member %1 is %2 bytes, more than the chip's largest memory of %3 "
+                                                 "bytes; nothing was extracted")
+                                      .arg(member.strName)
+                                      .arg(member.nListedSize)
+                                      .arg(nMemberLimit);
+            return contents;
+        }
 
     QTemporaryDir folder;
     if (!folder.isValid()) {

@@ -11,6 +11,7 @@ struct ArchiveMember
 {
     QString strName;        // as the archive names it, folders included
     bool bFolder = false;   // a folder entry, or a file inside a folder
+    quint64 nListedSize = 0; // the size the listing gives
     QByteArray data;        // the extracted bytes of a file at the top level
 };
 
@@ -22,4 +23,6 @@ struct ArchiveContents
     QList<ArchiveMember> members;  // in the archive's order
 };
 
-ArchiveContents ReadOrderArchive(const QString& strArchive);
+// A member listed larger than nMemberLimit bytes is a problem found before
+// anything is extracted.
+ArchiveContents ReadOrderArchive(const QString& strArchive, quint64 nMemberLimit);

@@ -1,63 +1,51 @@
 #include "OrderCheckCommands.h"
 
 #include "OrderDiff.h"
+#include "OrderExit.h"
 #include "OrderVerify.h"
-
-#include <QJsonDocument>
-
-#include <cstdio>
+#include "ToolOutput.h"
 
 namespace {
 
-constexpr int kUsage = 2;
-
-void Print(FILE* stream, const QString& text)
+int UsageError(const QString& text)
 {
-    std::fputs(text.toUtf8().constData(), stream);
+    PrintError(text);
+    return OrderUsageError;
 }
 
-void PrintJson(const QJsonObject& json)
+int RunVerify(const QString& form, bool json)
 {
-    Print(stdout, QString::fromUtf8(QJsonDocument(json).toJson(QJsonDocument::Indented)));
-}
-
-int UsageError(const QString& strText)
-{
-    Print(stderr, QStringLiteral("kestra-order: %1\n").arg(strText));
-    return kUsage;
-}
-
-int RunVerify(const QString& strForm, bool bJson)
-{
-    const OrderVerdict verdict = VerifyOrder(strForm);
-    if (bJson)
+    const OrderVerdict verdict = VerifyOrder(form);
+    if (json)
         PrintJson(VerdictJson(verdict));
+    else if (verdict.nExit == OrderUsageError)
+        PrintError(VerdictText(verdict).trimmed());
     else
-        Print(verdict.nExit == 2 ? stderr : stdout, VerdictText(verdict));
+        PrintOut(VerdictText(verdict));
     return verdict.nExit;
 }
 
-int RunDiff(const QString& strOld, const QString& strNew, bool bJson)
+int RunDiff(const QString& oldForm, const QString& newForm, bool json)
 {
-    const OrderComparison comparison = CompareOrders(strOld, strNew);
-    if (bJson)
+    const OrderComparison comparison = CompareOrders(oldForm, newForm);
+    if (json)
         PrintJson(ComparisonJson(comparison));
-    else if (comparison.nExit == 2)
-        Print(stderr, QStringLiteral("kestra-order: %1\n").arg(comparison.strProblem));
+    else if (comparison.nExit == OrderUsageError)
+        PrintError(comparison.strProblem);
     else
-        Print(stdout, ComparisonText(comparison));
+        PrintOut(ComparisonText(comparison));
     return comparison.nExit;
 }
 
 } // namespace
 
-std::optional<int> RunOrderCheckCommand(const QStringList& args, bool bJson)
+std::optional<int> RunOrderCheckCommand(const QStringList& args, bool json)
 {
-    const QString strCommand = args.value(0);
-    if (strCommand == QLatin1String("verify"))
-        return args.size() == 2 ? RunVerify(args.at(1), bJson) : UsageError(QStringLiteral("verify takes one form file"));
-    if (strCommand == QLatin1String("diff"))
-        return args.size() == 3 ? RunDiff(args.at(1), args.at(2), bJson)
+    const QString command = args.value(0);
+    if (command == QLatin1String("verify"))
+        return args.size() == 2 ? RunVerify(args.at(1), json) : UsageError(QStringLiteral("verify takes one form file"));
+    if (command == QLatin1String("diff"))
+        return args.size() == 3 ? RunDiff(args.at(1), args.at(2), json)
                                 : UsageError(QStringLiteral("diff takes two form files"));
     return std::nullopt;
 }

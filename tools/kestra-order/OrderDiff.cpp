@@ -1,9 +1,14 @@
 #include "OrderDiff.h"
 
+#include "ChipDescription.h"
+#include "OptionJson.h"
 #include "OrderVerify.h"
+#include "ToolOutput.h"
 
 #include <QJsonArray>
 #include <QMap>
+
+#include <algorithm>
 
 namespace {
 
@@ -20,16 +25,33 @@ QString ImageText(const StatedImage& image)
 QMap<QString, QString> OptionsOf(const OrderForm& form)
 {
     QMap<QString, QString> options;
-    QList<DecodedOption> decoded;
+    StatedOptions decoded;
     QString strError;
-    if (DecodeStatedOptions(form, &decoded, &strError)) {
-        for (const DecodedOption& option : decoded)
-            options.insert(option.option.strKey, option.option.TextOf(option.strValue));
+    if (!DecodeStatedOptions(form, &decoded, &strError))
         return options;
-    }
-    for (int i = 0; i < form.words.size(); ++i)
-        options.insert(QStringLiteral("Config%1").arg(i), QString::asprintf("0x%08X", form.words.at(i)));
+    for (const FamilyOption* option : decoded.offered)
+        options.insert(option->key, ChoiceText(*option, decoded.values.value(option->key)));
     return options;
+}
+
+// The words where they differ in bits no option names (reserved bits), which
+// the options alone would not show; every bit when the words cannot be decoded.
+void CompareWords(const OrderForm& oldForm, const OrderForm& newForm, QList<OrderDifference>* pDifferences)
+{
+    StatedOptions decoded;
+    QString strError;
+    const bool bDecoded = DecodeStatedOptions(oldForm, &decoded, &strError);
+    const QList<quint32> outside = bDecoded ? BitsOutsideOptions(*decoded.family) : QList<quint32>();
+    for (int i = 0; i < std::max(oldForm.words.size(), newForm.words.size()); ++i) {
+        const bool bBoth = i < oldForm.words.size() && i < newForm.words.size();
+        const quint32 dwBits = bBoth ? (oldForm.words.at(i) ^ newForm.words.at(i)) & outside.value(i, 0xFFFFFFFFu) : 1;
+        if (dwBits == 0)
+            continue;
+        auto text = [i](const OrderForm& form) {
+            return i < form.words.size() ? QString::asprintf("0x%08X", form.words.at(i)) : QString();
+        };
+        pDifferences->append({QStringLiteral("word"), QStringLiteral("Config%1").arg(i), text(oldForm), text(newForm)});
+    }
 }
 
 void CompareMaps(const QString& strKind, const QMap<QString, QString>& oldMap, const QMap<QString, QString>& newMap,
@@ -82,6 +104,7 @@ OrderComparison CompareOrders(const QString& strOldForm, const QString& strNewFo
                 {{QStringLiteral("CustomerName"), newForm.strCustomerName},
                  {QStringLiteral("CustomerCode"), newForm.strCustomerCode}},
                 &differences);
+    CompareWords(oldForm, newForm, &differences);
     CompareMaps(QStringLiteral("option"), OptionsOf(oldForm), OptionsOf(newForm), &differences);
 
     const QMap<QString, QString> oldImages = ImagesOf(oldForm);
@@ -103,7 +126,10 @@ QString ComparisonText(const OrderComparison& comparison)
     if (comparison.differences.isEmpty())
         return QStringLiteral("The two orders are the same.\n");
     QString text;
-    for (const OrderDifference& d : comparison.differences) {
+    for (const OrderDifference& difference : comparison.differences) {
+        // What a received form states reaches the terminal escaped.
+        const OrderDifference d{difference.strKind, Escaped(difference.strName), Escaped(difference.strOld),
+                                Escaped(difference.strNew)};
         if (d.strOld.isEmpty())
             text += QStringLiteral("%1 %2 added: %3\n").arg(d.strKind, d.strName, d.strNew);
         else if (d.strNew.isEmpty())
@@ -123,7 +149,8 @@ QJsonObject ComparisonJson(const OrderComparison& comparison)
                                        {QStringLiteral("name"), d.strName},
                                        {QStringLiteral("old"), d.strOld},
                                        {QStringLiteral("new"), d.strNew}});
-    QJsonObject json{{QStringLiteral("same"), comparison.nExit == 0},
+    QJsonObject json{{QStringLiteral("command"), QStringLiteral("diff")},
+                     {QStringLiteral("same"), comparison.nExit == 0},
                      {QStringLiteral("exitCode"), comparison.nExit},
                      {QStringLiteral("differences"), differences}};
     if (!comparison.strProblem.isEmpty())

@@ -9,7 +9,7 @@
 
 struct OrderDifference
 {
-    QString strKind;   // "option", "image", "customer", "part"
+    QString strKind;   // "word", "option", "image", "customer", "part"
     QString strName;   // option key, image label or field name
     QString strOld;    // empty when added
     QString strNew;    // empty when removed

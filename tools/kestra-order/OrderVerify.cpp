@@ -2,18 +2,20 @@
 
 #include "ChildProcess.h"
 #include "ChipItemRegistry.h"
-#include "ConfigurationDlgTQ60.h"
-#include "ConfigurationDlgVX31.h"
-#include "ConfigurationDlgVX43.h"
-#include "ConfigurationDlgVX48.h"
 #include "ItemProperty.h"
 #include "KestraBuildConfig.h"
 #include "KestraLib.h"
 #include "ModuleInfo.h"
+#include "ArchiveMemberName.h"
+#include "ChipDescription.h"
+#include "OptionJson.h"
 #include "OrderArchive.h"
+#include "OrderCodec.h"
+#include "RegularFile.h"
+#include "ToolOutput.h"
 #include "OrderFormText.h"
 #include "PathHelpers.h"
-#include "ReadmeFile.h"
+#include "ReadmeText.h"
 #include "RomImage.h"
 #include "VX36RequestForm.h"
 
@@ -24,6 +26,8 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
+
+#include <algorithm>
 
 namespace {
 
@@ -57,21 +61,22 @@ bool ReadAllBytes(const QString& strPath, QByteArray* pBytes)
 
 struct ImageKeys
 {
-    FormImage image;
-    const char* pszLabel;
+    OrderImage image;
     const char* pszFile;
     const char* pszSum;
     const char* pszCrc;
+    const char* pszArchiveName;
 };
 
+// The value-table keys of each image in a template family's form.
 const ImageKeys kImageKeys[] = {
-    {FormImage::Aprom, "APROM", "ApRomFile", "CheckSum_Aprom", "CRC32_Aprom"},
-    {FormImage::Ldrom, "LDROM", "LdRomFile", "CheckSum_Ldrom", "CRC32_Ldrom"},
-    {FormImage::DataFlash, "Data Flash", "DataFlashFile", "CheckSum_DataFlash", "CRC32_DataFlash"},
-    {FormImage::SpiFlash, "SPI Flash", "SpiFlashFile", "CheckSum_SpiFlash", "CRC32_SpiFlash"},
+    {OrderImage::Aprom, "ApRomFile", "CheckSum_Aprom", "CRC32_Aprom", "ApRomArchiveName"},
+    {OrderImage::Ldrom, "LdRomFile", "CheckSum_Ldrom", "CRC32_Ldrom", "LdRomArchiveName"},
+    {OrderImage::DataFlash, "DataFlashFile", "CheckSum_DataFlash", "CRC32_DataFlash", "DataFlashArchiveName"},
+    {OrderImage::SpiFlash, "SpiFlashFile", "CheckSum_SpiFlash", "CRC32_SpiFlash", "SpiFlashArchiveName"},
 };
 
-const ImageKeys& KeysOf(FormImage image)
+const ImageKeys& KeysOf(OrderImage image)
 {
     for (const ImageKeys& keys : kImageKeys)
         if (keys.image == image)
@@ -79,11 +84,13 @@ const ImageKeys& KeysOf(FormImage image)
     return kImageKeys[0];
 }
 
-const QList<const TemplateFamily*>& TemplateFamilies()
+// The families whose forms are rendered from a template, from the one table.
+QList<const FamilyDescription*> TemplateFamilies()
 {
-    static const QList<const TemplateFamily*> families = {
-        &C_ConfigurationDlgTQ60::FamilyRow(), &C_ConfigurationDlgVX31::FamilyRow(),
-        &C_ConfigurationDlgVX43::FamilyRow(), &C_ConfigurationDlgVX48::FamilyRow()};
+    QList<const FamilyDescription*> families;
+    for (const FamilyDescription* family : FamilyDescriptions())
+        if (!family->templateName.isEmpty())
+            families.append(family);
     return families;
 }
 
@@ -109,10 +116,10 @@ bool LoadTemplates(QMap<QString, std::string>* pTemplates, QString* pProblem)
                               QStringLiteral("-o") + folder.path(), QStringLiteral("--"), strArchive},
                              QByteArrayLiteral(KESTRA_TEMPLATE_PASSWORD "\n"))
         && child.ReadAll(output) && child.ExitedNormally() && child.ExitCode() == 0;
-    for (const TemplateFamily* pFamily : TemplateFamilies()) {
+    for (const FamilyDescription* pFamily : TemplateFamilies()) {
         QByteArray text;
-        if (bDone && ReadAllBytes(QDir(folder.path()).filePath(QString::fromLatin1(pFamily->pszTemplateName)), &text))
-            pTemplates->insert(QString::fromLatin1(pFamily->pszTemplateName), text.toStdString());
+        if (bDone && ReadAllBytes(QDir(folder.path()).filePath(pFamily->templateName), &text))
+            pTemplates->insert(pFamily->templateName, text.toStdString());
     }
     if (pTemplates->size() != TemplateFamilies().size()) {
         *pProblem = QStringLiteral("cannot take the form templates out of %1").arg(strArchive);
@@ -142,17 +149,7 @@ bool ParseHex(const std::string& strText, int nDigits, quint32* pValue)
     return true;
 }
 
-// Each image under its file's own name; a name already taken gets "(label)"
-// before its extension, as the staging of the OK flow names them.
-QString UniqueMemberName(const QString& strPath, const QString& strLabel, const QSet<QString>& taken)
-{
-    QString strName = QFileInfo(strPath).fileName();
-    while (taken.contains(strName))
-        strName = AddFileNameSuffix(strName, QStringLiteral("(%1)").arg(strLabel));
-    return strName;
-}
-
-void ReadTemplateValues(const TemplateFamily& family, const std::map<std::string, std::string>& values,
+void ReadTemplateValues(const FamilyDescription& family, const std::map<std::string, std::string>& values,
                         OrderForm* pForm)
 {
     auto value = [&values](const char* pszKey) {
@@ -172,19 +169,22 @@ void ReadTemplateValues(const TemplateFamily& family, const std::map<std::string
         }
         pForm->words.append(dwWord);
     }
-    QSet<QString> taken;
-    for (FormImage image : family.imageOrder) {
+    QStringList taken;
+    for (OrderImage image : family.images) {
         const ImageKeys& keys = KeysOf(image);
-        if (image == FormImage::SpiFlash && !family.bSpiFlash)
-            continue;
         const QString strPath = QString::fromStdString(value(keys.pszFile));
         if (strPath.isEmpty())
             continue;
         StatedImage stated;
-        stated.strLabel = QString::fromLatin1(keys.pszLabel);
+        stated.strLabel = OrderImageLabel(image);
         stated.strStatedPath = strPath;
-        stated.strArchiveName = UniqueMemberName(strPath, stated.strLabel, taken);
-        taken.insert(stated.strArchiveName);
+        // The form names each member; a form whose template does not is read
+        // by the archive's naming rule.
+        const QString strStatedName = QString::fromStdString(value(keys.pszArchiveName));
+        stated.strArchiveName = !strStatedName.isEmpty()
+            ? strStatedName
+            : UniqueArchiveName(QFileInfo(strPath).fileName(), stated.strLabel, taken);
+        taken.append(stated.strArchiveName);
         stated.bCrc = true;
         if (!ParseHex(value(keys.pszSum), 4, &stated.dwSum) || !ParseHex(value(keys.pszCrc), 8, &stated.dwCrc))
             Add(pForm->findings, QStringLiteral("image %1").arg(stated.strLabel), OrderFinding::Failed,
@@ -220,9 +220,9 @@ bool ReadTemplateForm(const QByteArray& file, OrderForm* pForm)
     }
     const std::string strBody = trailer.body.toStdString();
     TemplateMatch best;
-    const TemplateFamily* pBest = nullptr;
-    for (const TemplateFamily* pFamily : TemplateFamilies()) {
-        const TemplateMatch match = MatchTemplate(templates.value(QString::fromLatin1(pFamily->pszTemplateName)), strBody);
+    const FamilyDescription* pBest = nullptr;
+    for (const FamilyDescription* pFamily : TemplateFamilies()) {
+        const TemplateMatch match = MatchTemplate(templates.value(pFamily->templateName), strBody);
         if (match.bMatched || pBest == nullptr || match.nFormLine > best.nFormLine) {
             best = match;
             pBest = pFamily;
@@ -230,11 +230,14 @@ bool ReadTemplateForm(const QByteArray& file, OrderForm* pForm)
         if (match.bMatched)
             break;
     }
-    if (!best.bMatched && !trailer.bPresent)
+    // A form cut short has lost its trailer but still opens with a
+    // template's text: it is a damaged order, not some other file.
+    constexpr int kOpeningLines = 4;
+    if (!best.bMatched && !trailer.bPresent && best.nFormLine <= kOpeningLines)
         return false;  // neither a trailer nor a template's text: not an order form
     pForm->kind = OrderForm::TemplateForm;
-    pForm->strFamily = QString::fromLatin1(pBest->pszKey);
-    pForm->strTemplate = QString::fromLatin1(pBest->pszTemplateName);
+    pForm->strFamily = pBest->key;
+    pForm->strTemplate = pBest->templateName;
     ReadTrailer(trailer, pForm);
     Check(pForm->findings, QStringLiteral("form"), best.bMatched,
           QStringLiteral("follows template %1").arg(pForm->strTemplate),
@@ -337,10 +340,24 @@ bool ReadVX36(const QByteArray& file, OrderForm* pForm)
 // ---------------------------------------------------------------------------
 // Archive and read-me
 
+// The largest member the archive of this chip's order may hold: its largest
+// memory; for a part the chip data does not know, a bound no chip reaches.
+quint64 MemberLimit(const OrderForm& form)
+{
+    constexpr quint64 kNoChipHasMore = 64ull * 1024 * 1024;
+    ChipDescription chip;
+    QString strError;
+    if (!DescribeChip(form.strPartNo, &chip, &strError))
+        return kNoChipHasMore;
+    const quint64 nLargest = std::max({quint64(chip.facts.apromSize), quint64(chip.facts.ldromSize),
+                                       quint64(chip.facts.spiFlashSize)});
+    return nLargest == 0 ? kNoChipHasMore : nLargest;
+}
+
 void CheckArchive(const OrderForm& form, QList<OrderFinding>& findings)
 {
     const QString strArchive = QFileInfo(form.strPath).absolutePath() + QLatin1Char('/') + ArchiveNameFor(form.strPath);
-    const ArchiveContents contents = ReadOrderArchive(strArchive);
+    const ArchiveContents contents = ReadOrderArchive(strArchive, MemberLimit(form));
     const QString strCheck = QStringLiteral("archive");
     if (!contents.bTested || !contents.bListed) {
         Add(findings, strCheck, OrderFinding::Failed, contents.strProblem);
@@ -401,8 +418,14 @@ void CheckReadme(const OrderForm& form, QList<OrderFinding>& findings)
     const QString strCheck = QStringLiteral("read-me");
     const QString strPath = ReadmePathFor(form.strPath);
     QByteArray text;
-    if (!ReadAllBytes(strPath, &text)) {
+    QString strReason;
+    if (!QFileInfo::exists(strPath)) {
         Add(findings, strCheck, OrderFinding::Failed, QStringLiteral("%1 is missing").arg(QFileInfo(strPath).fileName()));
+        return;
+    }
+    if (!ReadRegularFile(strPath, kTextFileLimit, &text, &strReason)) {
+        Add(findings, strCheck, OrderFinding::Failed,
+            QStringLiteral("cannot read the read-me: %1").arg(strReason));
         return;
     }
     if (text == ReadmeBytes(form.strPath)) {
@@ -430,6 +453,18 @@ void CheckReadme(const OrderForm& form, QList<OrderFinding>& findings)
         Add(findings, strCheck, OrderFinding::Failed, QStringLiteral("its text was changed"));
 }
 
+// Bits no option sets hold fixed values; one that differs is named, since
+// neither the options nor the form's text show it.
+void CheckReservedBits(const StatedOptions& options, QList<OrderFinding>& findings)
+{
+    for (int i = 0; i < options.notAtFixedValue.size(); ++i)
+        if (options.notAtFixedValue.at(i) != 0)
+            Add(findings, QStringLiteral("reserved bits"), OrderFinding::Failed,
+                QStringLiteral("Config%1 bits %2 belong to no option and are not at their fixed value")
+                    .arg(i)
+                    .arg(Hex(options.notAtFixedValue.at(i), 8)));
+}
+
 QString ResultWord(OrderFinding::Result result)
 {
     switch (result) {
@@ -450,8 +485,10 @@ OrderForm ReadOrderForm(const QString& strFormPath)
     OrderForm form;
     form.strPath = QFileInfo(strFormPath).absoluteFilePath();
     QByteArray file;
-    if (!QFileInfo(strFormPath).isFile() || !ReadAllBytes(strFormPath, &file)) {
-        Add(form.findings, QStringLiteral("form"), OrderFinding::Failed, QStringLiteral("cannot read %1").arg(strFormPath));
+    QString strReason;
+    if (!ReadRegularFile(strFormPath, kTextFileLimit, &file, &strReason)) {
+        Add(form.findings, QStringLiteral("form"), OrderFinding::Failed,
+            QStringLiteral("cannot read the form: %1").arg(strReason));
         return form;
     }
     if (!ReadVX36(file, &form) && !ReadTemplateForm(file, &form)) {
@@ -464,24 +501,26 @@ OrderForm ReadOrderForm(const QString& strFormPath)
     return form;
 }
 
-bool DecodeStatedOptions(const OrderForm& form, QList<DecodedOption>* pOptions, QString* pError)
+bool DecodeStatedOptions(const OrderForm& form, StatedOptions* pOptions, QString* pError)
 {
     ChipDescription chip;
-    QList<quint32> outside;
     if (!DescribeChip(form.strPartNo, &chip, pError))
         return false;
-    if (chip.strFamily != form.strFamily) {
-        *pError = QStringLiteral("%1 is a chip of family %2, not %3").arg(form.strPartNo, chip.strFamily, form.strFamily);
+    if (chip.facts.family != form.strFamily) {
+        *pError = QStringLiteral("%1 is a chip of family %2, not %3").arg(form.strPartNo, chip.facts.family, form.strFamily);
         return false;
     }
-    if (form.words.size() != chip.nWordCount) {
+    if (form.words.size() != chip.family->wordCount) {
         *pError = QStringLiteral("the form states %1 configuration word(s); %2 takes %3")
                       .arg(form.words.size())
                       .arg(form.strPartNo)
-                      .arg(chip.nWordCount);
+                      .arg(chip.family->wordCount);
         return false;
     }
-    return DecodeWords(chip, form.words, pOptions, &outside, pError);
+    pOptions->family = chip.family;
+    pOptions->offered = OfferedOptions(*chip.family, chip.facts);
+    pOptions->values = Decode(*chip.family, chip.facts, form.words, &pOptions->notAtFixedValue);
+    return true;
 }
 
 OrderVerdict VerifyOrder(const QString& strFormPath)
@@ -494,11 +533,13 @@ OrderVerdict VerifyOrder(const QString& strFormPath)
 
     QString strError;
     if (!verdict.form.strPartNo.isEmpty() && DecodeStatedOptions(verdict.form, &verdict.options, &strError)) {
-        for (const DecodedOption& option : verdict.options)
+        for (const FamilyOption* option : verdict.options.offered) {
+            const QString strValue = verdict.options.values.value(option->key);
             Add(verdict.findings, QStringLiteral("option"), OrderFinding::Info,
-                QStringLiteral("%1 = %2").arg(option.option.strKey, option.strValue.isEmpty()
-                                                                         ? QStringLiteral("(no value of the list)")
-                                                                         : option.option.TextOf(option.strValue)));
+                QStringLiteral("%1 = %2").arg(option->key, strValue.isEmpty() ? QStringLiteral("(no value of the list)")
+                                                                             : ChoiceText(*option, strValue)));
+        }
+        CheckReservedBits(verdict.options, verdict.findings);
     } else if (!verdict.form.strPartNo.isEmpty()) {
         Add(verdict.findings, QStringLiteral("option"), OrderFinding::Failed,
             QStringLiteral("the words cannot be read as options: %1").arg(strError));
@@ -519,15 +560,16 @@ QString VerdictText(const OrderVerdict& verdict)
         for (quint32 dwWord : verdict.form.words)
             words.append(Hex(dwWord, 8));
         text += QStringLiteral("%1: %2 order for %3 (%4), customer %5, code %6, words %7\n")
-                    .arg(verdict.form.strPath, verdict.form.strFamily, verdict.form.strPartNo,
+                    .arg(Escaped(verdict.form.strPath), verdict.form.strFamily, Escaped(verdict.form.strPartNo),
                          verdict.form.strTemplate.isEmpty() ? QStringLiteral("VX36 form") : verdict.form.strTemplate,
-                         verdict.form.strCustomerName, verdict.form.strCustomerCode,
+                         Escaped(verdict.form.strCustomerName), Escaped(verdict.form.strCustomerCode),
                          words.isEmpty() ? QStringLiteral("none") : words.join(QLatin1Char(' ')));
     }
     int nFailed = 0;
     for (const OrderFinding& finding : verdict.findings) {
         nFailed += finding.result == OrderFinding::Failed ? 1 : 0;
-        text += QStringLiteral("%1 %2: %3\n").arg(ResultWord(finding.result).leftJustified(6), finding.strCheck, finding.strText);
+        text += QStringLiteral("%1 %2: %3\n").arg(ResultWord(finding.result).leftJustified(6), finding.strCheck,
+                                                  Escaped(finding.strText));
     }
     if (verdict.nExit == 0)
         text += QStringLiteral("The order holds: form, archive and read-me agree.\n");
@@ -550,18 +592,18 @@ QJsonObject VerdictJson(const OrderVerdict& verdict)
     for (const StatedImage& image : verdict.form.images) {
         QJsonObject object{{QStringLiteral("label"), image.strLabel},
                            {QStringLiteral("stated"), image.strStatedPath},
-                           {QStringLiteral("nameInArchive"), image.strArchiveName},
-                           {QStringLiteral("byteSum"), Hex(image.dwSum, image.bCrc ? 4 : 6)}};
+                           {QStringLiteral("archiveName"), image.strArchiveName},
+                           // As the form states it: the low 16 bits of the byte
+                           // sum (template forms) or all 32 (VX36 forms).
+                           {QStringLiteral("statedChecksum"), Hex(image.dwSum, image.bCrc ? 4 : 6)},
+                           {QStringLiteral("statedChecksumBits"), image.bCrc ? 16 : 32}};
         if (image.bCrc)
             object.insert(QStringLiteral("crc32"), Hex(image.dwCrc, 8));
         images.append(object);
     }
-    QJsonArray options;
-    for (const DecodedOption& option : verdict.options)
-        options.append(QJsonObject{{QStringLiteral("key"), option.option.strKey},
-                                   {QStringLiteral("value"), option.strValue},
-                                   {QStringLiteral("text"), option.option.TextOf(option.strValue)}});
-    return QJsonObject{{QStringLiteral("form"), verdict.form.strPath},
+    const QJsonArray options = DecodedOptionsJson(verdict.options.offered, verdict.options.values);
+    return QJsonObject{{QStringLiteral("command"), QStringLiteral("verify")},
+                       {QStringLiteral("form"), verdict.form.strPath},
                        {QStringLiteral("ok"), verdict.nExit == 0},
                        {QStringLiteral("exitCode"), verdict.nExit},
                        {QStringLiteral("family"), verdict.form.strFamily},

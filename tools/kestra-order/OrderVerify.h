@@ -4,7 +4,7 @@
 // or the VX36 form writer), the archive through the archiver, and every
 // stated checksum is recomputed from the archive's contents.
 
-#include "ChipOptions.h"
+#include "FamilyDescription.h"
 
 #include <QJsonObject>
 #include <QList>
@@ -60,14 +60,22 @@ struct OrderForm
 OrderForm ReadOrderForm(const QString& strFormPath);
 
 // The options the stated words select, as `decode` names them.
-bool DecodeStatedOptions(const OrderForm& form, QList<DecodedOption>* pOptions, QString* pError);
+struct StatedOptions
+{
+    const FamilyDescription* family = nullptr;
+    QList<const FamilyOption*> offered;  // the options the chip offers
+    OptionValues values;
+    QList<quint32> notAtFixedValue;  // per word: bits outside every option that differ from their fixed value
+};
+
+bool DecodeStatedOptions(const OrderForm& form, StatedOptions* pOptions, QString* pError);
 
 struct OrderVerdict
 {
     int nExit = 2;            // 0 everything holds, 1 a check failed, 2 not an order form
     OrderForm form;
     QList<OrderFinding> findings;  // every finding, in the order checked
-    QList<DecodedOption> options;
+    StatedOptions options;
 };
 
 OrderVerdict VerifyOrder(const QString& strFormPath);

@@ -1,5 +1,7 @@
 #include "ToolCommandLine.h"
 
+#include "ZyLog.h"
+
 #include <QFile>
 
 #include <cerrno>
@@ -12,6 +14,7 @@ const QString kHelp = QStringLiteral("help");
 const QString kVersion = QStringLiteral("version");
 const QString kQuiet = QStringLiteral("quiet");
 const QString kVerbose = QStringLiteral("verbose");
+const QString kLogLevel = QStringLiteral("log-level");
 
 void Write(FILE* stream, const QString& text)
 {
@@ -46,6 +49,7 @@ C_ToolCommandLine::C_ToolCommandLine(const QString& toolName, const QString& ver
     m_parser.addOption(QCommandLineOption(kVersion));
     m_parser.addOption(QCommandLineOption(QStringList{QStringLiteral("q"), kQuiet}));
     m_parser.addOption(QCommandLineOption(QStringList{QStringLiteral("v"), kVerbose}));
+    m_parser.addOption(QCommandLineOption(kLogLevel, QString(), QStringLiteral("LEVEL")));
 }
 
 bool C_ToolCommandLine::Offers(const QString& option) const
@@ -81,8 +85,24 @@ std::optional<int> C_ToolCommandLine::Parse(int argc, char** argv)
         m_verbose = m_parser.isSet(kVerbose);
         if (m_quiet && m_verbose)
             return UsageError(QStringLiteral("-q and -v exclude each other"));
+        if (!ApplyLogLevel())
+            return UsageError(QStringLiteral("--log-level takes FETAL, ERROR, WARNING, INFO, DEBUG, TRACE or a "
+                                             "number, not \"%1\"").arg(m_parser.value(kLogLevel)));
     }
     return std::nullopt;
+}
+
+// The log of this run goes to standard error up to the level asked for,
+// whatever "ZyLog.ini" beside the tool says of the level.
+bool C_ToolCommandLine::ApplyLogLevel() const
+{
+    if (!m_parser.isSet(kLogLevel))
+        return true;
+    int level = 0;
+    if (!C_ZyLogger::LevelFromText(m_parser.value(kLogLevel), &level))
+        return false;
+    SetZyLogConsoleLevel(level);
+    return true;
 }
 
 std::optional<QByteArray> C_ToolCommandLine::Bytes(const QString& option) const

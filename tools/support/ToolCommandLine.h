@@ -1,6 +1,7 @@
 #pragma once
 // The command line of every tool: QCommandLineParser over argv, "-h" or
-// "--help" and "--version" only on their own, "-q" and "-v", "--" ending the
+// "--help" and "--version" only on their own, "-q" and "-v", "--log-level"
+// (the diagnostic log on standard error), "--" ending the
 // options, one table of exit codes, messages prefixed with the tool's name,
 // and a failed write to standard output reported as an error.
 
@@ -28,7 +29,9 @@ public:
     // This form offers --help only; the tool adds its own other options.
     C_ToolCommandLine(const QString& toolName, const QString& usage);
     // The full convention: --help, --version (prints "<tool> <version>"),
-    // -q/--quiet (no warnings or notes) and -v/--verbose (notes too).
+    // -q/--quiet (no warnings or notes), -v/--verbose (notes too) and
+    // --log-level LEVEL (the module's log on standard error up to LEVEL: a
+    // level name in any case, or its number).
     C_ToolCommandLine(const QString& toolName, const QString& version, const QString& usage);
 
     // Add the tool's options before Parse.
@@ -66,6 +69,7 @@ public:
 
 private:
     bool Offers(const QString& option) const;
+    bool ApplyLogLevel() const;
 
     QString m_toolName;
     QString m_version;

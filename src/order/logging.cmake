@@ -1,0 +1,4 @@
+# Sources of this part of kestra_order: the log's record of an order written.
+target_sources(kestra_order PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/OrderLog.h
+  ${CMAKE_CURRENT_LIST_DIR}/OrderLog.cpp)

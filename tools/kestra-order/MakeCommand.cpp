@@ -1,0 +1,222 @@
+#include "MakeCommand.h"
+
+#include "ChipDelivery.h"
+#include "ChipItemRegistry.h"
+#include "ItemProperty.h"
+#include "OptionsFile.h"
+#include "OrderCodec.h"
+#include "OrderLog.h"
+#include "OrderWriter.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+MakeOutcome& Stop(MakeOutcome& outcome, OrderExit exit, const QString& error)
+{
+    outcome.exit = exit;
+    outcome.errors.append(error);
+    return outcome;
+}
+
+// The chip as the delivery offers it, its facts and its family.
+bool FindChip(const QString& chip, MakeOutcome* outcome)
+{
+    QString error;
+    if (!ChipDataReadable(&error)) {
+        Stop(*outcome, OrderRefused, error);
+        return false;
+    }
+    const QString listed = OfferedChipName(chip);
+    if (listed.isEmpty()) {
+        const bool known = GetChipItem(chip)->IsValid() != 0;
+        Stop(*outcome, OrderUsageError,
+             known ? QStringLiteral("chip %1 is not offered in this delivery").arg(chip)
+                   : QStringLiteral("unknown chip %1").arg(chip));
+        return false;
+    }
+    if (!LoadChipFacts(listed, &outcome->order.chip, &error)) {
+        Stop(*outcome, OrderRefused, QStringLiteral("the chip data of %1 is damaged: %2").arg(listed, error));
+        return false;
+    }
+    outcome->order.family = FindFamily(outcome->order.chip.family);
+    if (outcome->order.family == nullptr) {
+        Stop(*outcome, OrderUsageError,
+             QStringLiteral("chip %1 is of family %2, which has no order description")
+                 .arg(listed, outcome->order.chip.family));
+        return false;
+    }
+    return true;
+}
+
+// Each image given, for a memory the chip has, by its absolute path as
+// given: no extension is added.
+bool TakeImages(const MakeRequest& request, MakeOutcome* outcome)
+{
+    for (int i = 0; i < kOrderImageCount; ++i) {
+        const OrderImage image = OrderImage(i);
+        if (request.images[i].isEmpty())
+            continue;
+        if (!ChipHasMemory(outcome->order.chip.name, image)) {
+            Stop(*outcome, OrderUsageError,
+                 QStringLiteral("%1 has no %2").arg(outcome->order.chip.name, OrderImageLabel(image)));
+            return false;
+        }
+        outcome->order.Image(image).strPath = QFileInfo(request.images[i]).absoluteFilePath();
+    }
+    return true;
+}
+
+quint32 RoundUp(quint32 value, int alignment)
+{
+    if (alignment <= 0)
+        return value;
+    return quint32((quint64(value) + quint64(alignment) - 1) / quint64(alignment) * quint64(alignment));
+}
+
+// Data flash switched on where the chip's default has it off puts its base
+// right above the APROM image, rounded up to the family's alignment, as
+// ticking the box does in the window; so does a data flash image chosen
+// while the default words place no base, as the window's request does.
+void PlaceDataFlashBase(const OptionValues& given, const OptionValues& defaults, const Order& order,
+                        OptionValues* values)
+{
+    const DataFlashLayout& layout = order.family->dataFlash;
+    if (!layout.present || given.contains(layout.baseKey) || defaults.value(layout.enableKey) == QLatin1String("1"))
+        return;
+    const bool switchedOn = given.value(layout.enableKey) == QLatin1String("1");
+    const bool imageGiven = !given.contains(layout.enableKey) && order.HasImage(OrderImage::DataFlash)
+        && defaults.value(layout.baseKey).toUInt(nullptr, 16) == 0;
+    if (!switchedOn && !imageGiven)
+        return;
+    const quint32 base = RoundUp(order.Image(OrderImage::Aprom).nSize, layout.alignment);
+    values->insert(layout.enableKey, QStringLiteral("1"));
+    values->insert(layout.baseKey, QStringLiteral("%1").arg(base, 8, 16, QLatin1Char('0')).toUpper());
+}
+
+bool MakeWords(const MakeRequest& request, MakeOutcome* outcome, OrderIssues* issues)
+{
+    Order& order = outcome->order;
+    OptionValues given;
+    QString error;
+    if (!request.optionsFile.isEmpty()
+        && !ReadOptionsFile(request.optionsFile, *order.family, order.chip, &given, &error)) {
+        Stop(*outcome, OrderUsageError, error);
+        return false;
+    }
+    const OptionValues defaults = DefaultValues(*order.family, order.chip);
+    outcome->values = defaults;
+    for (auto it = given.cbegin(); it != given.cend(); ++it)
+        outcome->values.insert(it.key(), it.value());
+    PlaceDataFlashBase(given, defaults, order, &outcome->values);
+    order.words = Encode(*order.family, order.chip, outcome->values, issues);
+    return true;
+}
+
+// Refusals stop the order; warnings are reported and, under --strict, stop it too.
+bool Judge(const MakeRequest& request, const OrderIssues& issues, MakeOutcome* outcome)
+{
+    // The codec and the rules may both state one refusal; it is said once.
+    for (const OrderIssue& issue : issues) {
+        QStringList& list = issue.severity == OrderIssue::Refusal ? outcome->errors : outcome->warnings;
+        if (!list.contains(issue.text))
+            list.append(issue.text);
+    }
+    if (!outcome->errors.isEmpty()) {
+        // Warnings about an order that is refused anyway are no help.
+        outcome->warnings.clear();
+        outcome->exit = OrderRefused;
+        return false;
+    }
+    if (request.strict && !outcome->warnings.isEmpty()) {
+        Stop(*outcome, OrderRefused, QStringLiteral("Refused: the order has warnings (--strict)."));
+        return false;
+    }
+    return true;
+}
+
+QString ExistsText(const OrderPaths& paths)
+{
+    return QStringLiteral("The archive %1 exists already; it is replaced only with --overwrite. Processing Canceled!")
+        .arg(paths.archive);
+}
+
+// The window asks before it makes a missing folder; the tool's answer is Yes.
+bool MakeFolder(const OrderPaths& paths, MakeOutcome* outcome)
+{
+    if (QFileInfo(paths.folder).isDir())
+        return true;
+    if (QDir().mkdir(paths.folder))
+        return true;
+    Stop(*outcome, OrderWriteFailed, QStringLiteral("Fail to create folder %1. Abort!").arg(paths.folder));
+    return false;
+}
+
+OrderExit ExitOf(OrderWriteStatus status)
+{
+    switch (status) {
+    case OrderWriteStatus::Written:
+        return OrderWritten;
+    case OrderWriteStatus::Exists:
+    case OrderWriteStatus::Locked:
+        return OrderRefused;
+    case OrderWriteStatus::Failed:
+        break;
+    }
+    return OrderWriteFailed;
+}
+
+void Write(const MakeRequest& request, MakeOutcome* outcome)
+{
+    const OrderPaths& paths = outcome->order.paths;
+    if (!MakeFolder(paths, outcome))
+        return;
+    QString error;
+    if (!ComposeOrder(outcome->order, &outcome->content, &error)) {
+        Stop(*outcome, OrderWriteFailed, error);
+        return;
+    }
+    OrderWriteOptions options;
+    options.overwrite = request.overwrite;
+    const OrderWriteResult result = OrderWriter().Write(paths, outcome->content, options);
+    outcome->exit = ExitOf(result.status);
+    outcome->written = result.status == OrderWriteStatus::Written;
+    if (outcome->written)
+        LogOrderWritten(outcome->order, outcome->content);
+    if (result.status == OrderWriteStatus::Exists)
+        outcome->errors.append(ExistsText(paths));
+    else if (!outcome->written)
+        outcome->errors.append(result.error);
+}
+
+} // namespace
+
+MakeOutcome MakeOrder(const MakeRequest& request)
+{
+    MakeOutcome outcome;
+    if (!FindChip(request.chip, &outcome) || !TakeImages(request, &outcome))
+        return outcome;
+    const QString fixedName = FixedCustomerName();
+    if (!fixedName.isEmpty() && fixedName != request.customer)
+        return Stop(outcome, OrderRefused,
+                    QStringLiteral("The customer name of this delivery is \"%1\"; it cannot be changed.").arg(fixedName));
+    Order& order = outcome.order;
+    order.customerName = request.customer;
+    order.customerCode = request.code;
+    order.paths = OrderPaths::ForForm(QFileInfo(request.form).absoluteFilePath());
+
+    OrderIssues issues;
+    LoadOrderImages(&order, &issues);
+    if (!MakeWords(request, &outcome, &issues))
+        return outcome;
+    issues.append(Validate(order));
+    if (!Judge(request, issues, &outcome))
+        return outcome;
+    if (!request.overwrite && QFileInfo(order.paths.archive).exists())
+        return Stop(outcome, OrderRefused, ExistsText(order.paths));
+    outcome.exit = OrderWritten;
+    if (!request.dryRun)
+        Write(request, &outcome);
+    return outcome;
+}
