@@ -94,7 +94,7 @@ QList<std::pair<OrderImage, ArchiveImage>> TemplateMembers(const Order& order)
             continue;
         const QString name = UniqueArchiveName(ArchivedFileName(record), ArchiveLabel(image), taken);
         taken << name;
-        members.append({image, ArchiveImage{name, record.strPath, record.data}});
+        members.append({image, ArchiveImage{name, record.strPath, record.data, record.sourceFormat}});
     }
     return members;
 }
@@ -109,10 +109,10 @@ QList<ArchiveImage> VX36ArchiveImages(const Order& order)
     QList<ArchiveImage> images;
     const RomImage& aprom = order.Image(OrderImage::Aprom);
     if (!aprom.data.isEmpty())
-        images.append({binName, aprom.strPath, aprom.data});
+        images.append({binName, aprom.strPath, aprom.data, aprom.sourceFormat});
     const RomImage& spi = order.Image(OrderImage::SpiFlash);
     if (order.chip.hasSpiFlash && !spi.data.isEmpty())
-        images.append({AddFileNameSuffix(binName, QStringLiteral("_SPIFlash")), spi.strPath, spi.data});
+        images.append({AddFileNameSuffix(binName, QStringLiteral("_SPIFlash")), spi.strPath, spi.data, spi.sourceFormat});
     return images;
 }
 

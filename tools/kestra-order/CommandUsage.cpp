@@ -15,7 +15,8 @@ const CommandHelp kCommands[] = {
     {"make",
      "  kestra-order make --chip PART --form PATH [--aprom F] [--ldrom F]\n"
      "                    [--dataflash F] [--spiflash F] --customer NAME --code CODE\n"
-     "                    [--options FILE] [--overwrite] [--strict] [--dry-run] [--json]\n",
+     "                    [--options FILE] [--overwrite] [--strict] [--dry-run] [--raw]\n"
+     "                    [--json]\n",
      "make     writes the form file, its .7z archive and its read-me as one: either\n"
      "         the whole new order stands afterwards or the old one is untouched.\n"
      "         Every path is taken as given: no extension is added. The options\n"
@@ -26,7 +27,10 @@ const CommandHelp kCommands[] = {
      "         warnings are printed as \"warning: ...\" and refused with --strict.\n"
      "         An existing archive is replaced only with --overwrite; a missing\n"
      "         folder is made. --dry-run prints the words, their options and the\n"
-     "         warnings and writes nothing.\n"},
+     "         warnings and writes nothing. An image given as Intel HEX, S-record\n"
+     "         or ELF (known by its content) is archived as its memory image,\n"
+     "         named after the file with .bin added; --raw packs every image\n"
+     "         file as it is.\n"},
     {"options", "  kestra-order options PART [--json]\n",
      "options  lists the chip's family, memories and every option with its key,\n"
      "         its values and its default: what make applies for a key left out.\n"},

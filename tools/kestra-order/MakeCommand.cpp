@@ -205,6 +205,7 @@ MakeOutcome MakeOrder(const MakeRequest& request)
     order.customerName = request.customer;
     order.customerCode = request.code;
     order.paths = OrderPaths::ForForm(QFileInfo(request.form).absoluteFilePath());
+    order.rawImages = request.raw;
 
     OrderIssues issues;
     LoadOrderImages(&order, &issues);

@@ -23,6 +23,7 @@ struct MakeRequest
     bool overwrite = false;
     bool strict = false;   // warnings refuse the order
     bool dryRun = false;   // everything but the writing
+    bool raw = false;      // the image files are packed as they are, whatever they look like
 };
 
 struct MakeOutcome

@@ -20,7 +20,7 @@ namespace {
 const char* const kImageFlags[kOrderImageCount] = {"aprom", "ldrom", "dataflash", "spiflash"};
 const char* const kValueOptions[] = {"chip", "form", "aprom", "ldrom", "dataflash", "spiflash", "customer", "code",
                                      "options"};
-const char* const kSwitches[] = {"overwrite", "strict", "json", "dry-run", "version"};
+const char* const kSwitches[] = {"overwrite", "strict", "json", "dry-run", "raw", "version"};
 
 OrderExit UsageError(const C_ToolCommandLine& line, const QString& message)
 {
@@ -77,6 +77,7 @@ bool ReadMakeRequest(C_ToolCommandLine& line, MakeRequest* request, QString* err
     request->overwrite = line.IsSet(QStringLiteral("overwrite"));
     request->strict = line.IsSet(QStringLiteral("strict"));
     request->dryRun = line.IsSet(QStringLiteral("dry-run"));
+    request->raw = line.IsSet(QStringLiteral("raw"));
     return true;
 }
 
