@@ -121,6 +121,15 @@ TEST_F(OrderFormatsTest, OneElfForTwoMemoriesNeedsTheBaseOfEach)
     // Two members from one file: the second carries its memory's label.
     EXPECT_EQ(ArchivedNames(stated).size(), 2);
     EXPECT_NE(ArchivedNames(stated)[0], ArchivedNames(stated)[1]);
+    // Meant, so no warning of one file chosen twice; a raw file still gets it.
+    EXPECT_FALSE(TextsOf(Validate(stated), OrderIssue::Warning).join('\n').contains(QStringLiteral("The same file")));
+    Order twice = raw;
+    twice.Image(OrderImage::Ldrom) = RomImage();
+    twice.Image(OrderImage::Ldrom).strPath = PathIn(QStringLiteral("twice.bin"));
+    twice.Image(OrderImage::Aprom).strPath = twice.Image(OrderImage::Ldrom).strPath;
+    ASSERT_TRUE(WriteTestFile(twice.Image(OrderImage::Ldrom).strPath, PatternBytes(0x800, 2)));
+    ASSERT_NO_FATAL_FAILURE(Load(&twice));
+    EXPECT_TRUE(TextsOf(Validate(twice), OrderIssue::Warning).join('\n').contains(QStringLiteral("The same file")));
 
     Order unstated = stated;
     unstated.chip.ldromBase = -1;
