@@ -161,6 +161,7 @@ TEST_F(OrderFormatsTest, BadFilesAreRefusedNamingTheFileTheRecordAndTheAddress)
         QByteArray bytes;
         OrderIssueCode code;
         QString text;  // after the file's name
+        qint64 ldromBase = -1;  // as the chip data states it
     };
     const std::vector<Case> cases = {
         {"bad checksum", OrderImage::Aprom, "APROM Error: ", badSum, OrderIssueCode::ImageDamaged,
@@ -175,6 +176,11 @@ TEST_F(OrderFormatsTest, BadFilesAreRefusedNamingTheFileTheRecordAndTheAddress)
          IntelHexRecord(0, 0x0100, "\x01") + IntelHexRecord(0, 0x1100, "\x02") + IntelHexEnd(),
          OrderIssueCode::ImageTooLarge,
          ": line 2: data at address 0x00001100 lies beyond the LDROM (4096 bytes from 0x00000100)"},
+        {"LDROM data below the base the chip data states", OrderImage::Ldrom, "LDROM Error: ",
+         IntelHexRecord(4, 0, QByteArray("\x00\x10", 2)) + IntelHexRecord(0, 0x0000, "\x01")
+             + IntelHexRecord(4, 0, QByteArray("\x00\x0F", 2)) + IntelHexRecord(0, 0xFFF0, "\x02") + IntelHexEnd(),
+         OrderIssueCode::ImageTooLarge,
+         ": line 4: data at address 0x000FFFF0 lies below the LDROM, which starts at 0x00100000", 0x100000},
     };
     for (const Case& c : cases)
     {
@@ -183,6 +189,7 @@ TEST_F(OrderFormatsTest, BadFilesAreRefusedNamingTheFileTheRecordAndTheAddress)
         ASSERT_TRUE(WriteTestFile(path, c.bytes));
         Order order = TemplateOrder();
         order.Image(c.image).strPath = path;
+        order.chip.ldromBase = c.ldromBase;
         const OrderIssues issues = LoadIssues(&order);
         ASSERT_EQ(issues.size(), 1);
         EXPECT_EQ(issues[0].severity, OrderIssue::Refusal);
