@@ -73,6 +73,15 @@ bool ReadElfSegments(const QByteArray& file, const QString& name, FirmwareRecord
                          .arg(FirmwareAddressText(header.p_paddr));
             return false;
         }
+        if (header.p_paddr > ~quint64(0) - header.p_filesz)
+        {
+            *error = QStringLiteral("%1: segment %2: its %3 bytes run past the end of the address space (address %4)")
+                         .arg(name)
+                         .arg(i + 1)
+                         .arg(header.p_filesz)
+                         .arg(FirmwareAddressText(header.p_paddr));
+            return false;
+        }
         read.chunks.push_back({header.p_paddr, qsizetype(header.p_offset), qsizetype(header.p_filesz), quint32(i + 1)});
     }
     if (read.chunks.empty())

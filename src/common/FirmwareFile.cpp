@@ -35,11 +35,6 @@ bool InRanges(quint64 address, const QList<std::pair<quint64, quint64>>& ranges)
     return false;
 }
 
-quint64 EndOf(const FirmwareChunk& chunk)
-{
-    return chunk.address + quint64(chunk.size);
-}
-
 }  // namespace
 
 QString FirmwareFormatName(FirmwareFormat format)
@@ -124,11 +119,12 @@ bool FirmwareFile::Lay(const FirmwarePlacement& placement, QByteArray* image, QS
     auto where = [this](const FirmwareChunk& chunk) {
         return QStringLiteral("%1: %2 %3").arg(m_name, QLatin1String(m_records.unit)).arg(chunk.where);
     };
-    quint64 end = base;
+    // Offsets from the base, which stay within the memory's size once
+    // checked: an address near the top of 64 bits never wraps round.
+    quint64 end = 0;
     for (quint32 i : mine)
     {
         const FirmwareChunk& chunk = all[i];
-        // Sizes fit 32 bits, so neither sum can wrap.
         if (chunk.address < base || chunk.address - base > placement.size
             || quint64(chunk.size) > placement.size - (chunk.address - base))
         {
@@ -138,30 +134,33 @@ bool FirmwareFile::Lay(const FirmwarePlacement& placement, QByteArray* image, QS
                                   FirmwareAddressText(base));
             else
                 *error = QStringLiteral("%1: data at address %2 lies beyond the %3 (%4 bytes from %5)")
-                             .arg(where(chunk), FirmwareAddressText(qMax(chunk.address, base + placement.size)),
+                             .arg(where(chunk),
+                                  FirmwareAddressText(chunk.address - base >= placement.size ? chunk.address
+                                                                                             : base + placement.size),
                                   placement.memory)
                              .arg(placement.size)
                              .arg(FirmwareAddressText(base));
             *outside = true;
             return false;
         }
-        end = qMax(end, EndOf(chunk));
+        end = qMax(end, chunk.address - base + quint64(chunk.size));
     }
 
-    QByteArray made(qsizetype(end - base), char(0xFF));
+    QByteArray made(qsizetype(end), char(0xFF));
     char* out = made.data();
     const char* in = m_records.bytes.constData();
     // The bytes up to coveredEnd are all written, by the chunk "cover" (the
     // chunks start in address order), so an overlap is compared with them.
-    quint64 coveredEnd = base;
+    qsizetype coveredEnd = 0;
     const FirmwareChunk* cover = nullptr;
     for (quint32 i : mine)
     {
         const FirmwareChunk& chunk = all[i];
         const qsizetype at = qsizetype(chunk.address - base);
-        if (chunk.address < coveredEnd)
+        const qsizetype atEnd = at + chunk.size;
+        if (at < coveredEnd)
         {
-            const qsizetype shared = qsizetype(qMin(coveredEnd, EndOf(chunk)) - chunk.address);
+            const qsizetype shared = qMin(coveredEnd, atEnd) - at;
             const char* before = out + at;
             const char* now = in + chunk.offset;
             if (std::memcmp(before, now, size_t(shared)) != 0)
@@ -177,9 +176,9 @@ bool FirmwareFile::Lay(const FirmwarePlacement& placement, QByteArray* image, QS
             }
         }
         std::memcpy(out + at, in + chunk.offset, size_t(chunk.size));
-        if (EndOf(chunk) > coveredEnd)
+        if (atEnd > coveredEnd)
         {
-            coveredEnd = EndOf(chunk);
+            coveredEnd = atEnd;
             cover = &chunk;
         }
     }

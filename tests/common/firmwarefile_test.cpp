@@ -53,6 +53,24 @@ FirmwarePlacement Memory(const char* name, quint64 base, quint64 size, bool stat
     return placement;
 }
 
+// An ELF64 file of one loadable segment: data at the physical address.
+QByteArray Elf64OfOneSegment(quint64 address, const QByteArray& data)
+{
+    QByteArray file;
+    auto put = [&file](quint64 value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            file.append(char((value >> (8 * i)) & 0xFF));
+    };
+    file.append("\x7F" "ELF\x02\x01\x01", 7);
+    file.append(QByteArray(9, '\0'));
+    put(2, 2), put(62, 2), put(1, 4);          // executable, x86-64, version
+    put(0, 8), put(64, 8), put(0, 8);          // entry, program headers at 64, no sections
+    put(0, 4), put(64, 2), put(56, 2), put(1, 2), put(64, 2), put(0, 2), put(0, 2);
+    put(1, 4), put(5, 4), put(120, 8);         // PT_LOAD, R+X, its bytes at 120
+    put(address, 8), put(address, 8), put(quint64(data.size()), 8), put(quint64(data.size()), 8), put(1, 8);
+    return file + data;
+}
+
 // Reads bytes and places them; the error when either step refuses.
 bool ReadAndPlace(const QByteArray& bytes, const FirmwarePlacement& placement, QByteArray* image, QString* error)
 {
@@ -230,9 +248,20 @@ TEST_F(FirmwareFileTest, DamagedElfFilesAreRefusedNamingTheSegment)
         EXPECT_EQ(error, c.message);
         EXPECT_TRUE(image.isEmpty());
     }
+    // A 64-bit file: read alike; a segment past the top of the address
+    // space is refused rather than wrapped round.
+    QByteArray image;
+    QString error;
+    ASSERT_TRUE(ReadAndPlace(Elf64OfOneSegment(0x100000, PatternBytes(48)), Memory("LDROM", 0x100000, 4096), &image, &error))
+        << error.toStdString();
+    EXPECT_EQ(image, PatternBytes(48));
+    EXPECT_FALSE(ReadAndPlace(Elf64OfOneSegment(0xFFFFFFFFFFFFFFF0u, PatternBytes(32)), Memory("LDROM", 0, 4096, false),
+                              &image, &error));
+    EXPECT_EQ(error, QStringLiteral("fw: segment 1: its 32 bytes run past the end of the address space (address "
+                                    "0xFFFFFFFFFFFFFFF0)"));
+
     // Cut inside its headers, the file is no ELF libelf reads.
     FirmwareFile file;
-    QString error;
     EXPECT_FALSE(file.Read(elf.left(40), QStringLiteral("fw"), &error));
     EXPECT_TRUE(error.startsWith(QStringLiteral("fw: not a readable ELF file: "))) << error.toStdString();
 }
