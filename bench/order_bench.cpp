@@ -1,14 +1,18 @@
-// The order tool as a whole process (`kestra-order make`: the order built
-// on the order layer, the images staged and packed, the form rendered, the
-// three files put in place) on a chip's largest images, against raw `7zr a` of the same files
-// with the same fixed settings, in the same run: what the tool adds to the
-// archiver's own work.
+// The order tool as a whole process against raw `7zr a` of the same files
+// with the same fixed settings, in the same run: `kestra-order make` of
+// VX43F256C's largest images (random, as firmware that does not compress,
+// and 0xFF-filled, as empty flash), and `kestra-order batch` of 100 such
+// orders against 100 raw `7zr a` runs. What the tool adds to the archiver's
+// own work is the ratio of the two.
 
 #include "KestraLib.h"
 
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -17,6 +21,14 @@
 
 namespace {
 
+constexpr int kBatchOrders = 100;
+
+enum Fill
+{
+    Random,
+    Erased,
+};
+
 // VX43F256C: APROM 256 KB of which the top 4 KB hold the data flash, LDROM
 // 8 KB, SPI flash 1 MB. Every image as large as the chip allows.
 struct LargestOrder
@@ -24,22 +36,19 @@ struct LargestOrder
     QTemporaryDir dir;
     QStringList images;
 
-    LargestOrder()
+    explicit LargestOrder(Fill fill)
     {
         const struct
         {
-            const char* pszName;
-            int nSize;
+            const char* name;
+            int size;
         } kImages[] = {{"app.bin", 0x3F000}, {"ldrom.bin", 0x2000}, {"data.bin", 0x1000}, {"spi.bin", 0x100000}};
-        quint32 x = 12345;
+        QRandomGenerator random(12345);
         for (const auto& image : kImages) {
-            // Firmware-like: runs of repeated words between pseudo-random code.
-            QByteArray bytes(image.nSize, '\0');
-            for (int i = 0; i < image.nSize; ++i) {
-                x = x * 1103515245u + 12345u;
-                bytes[i] = (i / 256) % 4 == 0 ? char(0xFF) : char(x >> 16);
-            }
-            QFile file(dir.filePath(image.pszName));
+            QByteArray bytes(image.size, char(0xFF));
+            if (fill == Random)
+                random.fillRange(reinterpret_cast<quint32*>(bytes.data()), image.size / 4);
+            QFile file(dir.filePath(image.name));
             if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
                 std::abort();
             images << file.fileName();
@@ -48,58 +57,118 @@ struct LargestOrder
         if (!options.open(QIODevice::WriteOnly)
             || options.write("[GenformWizard]\nDataFlash=1\nDataFlashBaseAddr=0003F000\n") <= 0)
             std::abort();
+        QDir().mkpath(dir.filePath("out"));
+    }
+
+    QStringList MakeArgs(const QString& form) const
+    {
+        return {"make", "-q", "--chip", "VX43F256C", "--form", form, "--aprom", images[0], "--ldrom", images[1],
+                "--dataflash", images[2], "--spiflash", images[3], "--customer", "Bench", "--code", "0001",
+                "--options", dir.filePath("options.ini"), "--overwrite"};
+    }
+
+    // The batch list of count such orders, each with a form of its own.
+    QString BatchList(int count) const
+    {
+        const QString path = dir.filePath("orders.jsonl");
+        QFile list(path);
+        if (!list.open(QIODevice::WriteOnly))
+            std::abort();
+        for (int i = 0; i < count; ++i) {
+            const QJsonObject order{{"chip", "VX43F256C"}, {"form", dir.filePath(QStringLiteral("out/order%1.frm").arg(i))},
+                                    {"aprom", images[0]}, {"ldrom", images[1]}, {"dataflash", images[2]},
+                                    {"spiflash", images[3]}, {"customer", "Bench"}, {"code", "0001"},
+                                    {"options", dir.filePath("options.ini")}, {"overwrite", true}};
+            list.write(QJsonDocument(order).toJson(QJsonDocument::Compact) + '\n');
+        }
+        return path;
+    }
+
+    QStringList RawArgs(const QString& archive) const
+    {
+        return QStringList{"a"} + ArchiverPackSettings() + QStringList{"--", archive} + images;
+    }
+
+    qint64 Bytes() const
+    {
+        qint64 n = 0;
+        for (const QString& image : images)
+            n += QFile(image).size();
+        return n;
     }
 };
 
-LargestOrder& Order()
+LargestOrder& OrderOf(Fill fill)
 {
-    static LargestOrder order;
-    return order;
+    static LargestOrder random(Random);
+    static LargestOrder erased(Erased);
+    return fill == Random ? random : erased;
 }
 
-qint64 ImageBytes()
-{
-    qint64 n = 0;
-    for (const QString& image : Order().images)
-        n += QFile(image).size();
-    return n;
-}
-
-void RunOrFail(benchmark::State& state, const QString& program, const QStringList& args)
+bool RunOrFail(benchmark::State& state, const QString& program, const QStringList& args)
 {
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(program, args);
     p.closeWriteChannel();
-    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-        state.SkipWithError(("failed: " + program + " " + QString::fromLocal8Bit(p.readAll())).toStdString().c_str());
+    if (p.waitForFinished(600000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0)
+        return true;
+    state.SkipWithError(("failed: " + program + " " + QString::fromLocal8Bit(p.readAll())).toStdString().c_str());
+    return false;
 }
 
-void BM_KestraOrderMake(benchmark::State& state)
+const QString kTool = QStringLiteral(KESTRA_BIN_DIR "/kestra-order");
+
+void BM_Make(benchmark::State& state)
 {
-    const LargestOrder& order = Order();
-    const QStringList args = {"make", "--chip", "VX43F256C", "--form", order.dir.filePath("out/order.frm"),
-                              "--aprom", order.images[0], "--ldrom", order.images[1], "--dataflash",
-                              order.images[2], "--spiflash", order.images[3], "--customer", "Bench",
-                              "--code", "0001", "--options", order.dir.filePath("options.ini"), "--overwrite"};
-    QDir().mkpath(order.dir.filePath("out"));
+    const LargestOrder& order = OrderOf(Fill(state.range(0)));
+    const QStringList args = order.MakeArgs(order.dir.filePath("out/order.frm"));
     for (auto _ : state)
-        RunOrFail(state, QStringLiteral(KESTRA_BIN_DIR "/kestra-order"), args);
-    state.SetBytesProcessed(state.iterations() * ImageBytes());
+        if (!RunOrFail(state, kTool, args))
+            break;
+    state.SetBytesProcessed(state.iterations() * order.Bytes());
 }
-BENCHMARK(BM_KestraOrderMake)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_Raw7zrSameFiles(benchmark::State& state)
+void BM_Raw7zrA(benchmark::State& state)
 {
-    const LargestOrder& order = Order();
+    const LargestOrder& order = OrderOf(Fill(state.range(0)));
     const QString archive = order.dir.filePath("raw.7z");
-    const QStringList args = QStringList{"a"} + ArchiverPackSettings() + QStringList{"--", archive} + order.images;
+    const QStringList args = order.RawArgs(archive);
     for (auto _ : state) {
         QFile::remove(archive);
-        RunOrFail(state, FindArchiver(), args);
+        if (!RunOrFail(state, FindArchiver(), args))
+            break;
     }
-    state.SetBytesProcessed(state.iterations() * ImageBytes());
+    state.SetBytesProcessed(state.iterations() * order.Bytes());
 }
-BENCHMARK(BM_Raw7zrSameFiles)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_Batch100(benchmark::State& state)
+{
+    const LargestOrder& order = OrderOf(Fill(state.range(0)));
+    const QString list = order.BatchList(kBatchOrders);
+    for (auto _ : state)
+        if (!RunOrFail(state, kTool, {"batch", list}))
+            break;
+    state.SetItemsProcessed(state.iterations() * kBatchOrders);
+}
+
+void BM_Raw7zrA100(benchmark::State& state)
+{
+    const LargestOrder& order = OrderOf(Fill(state.range(0)));
+    for (auto _ : state)
+        for (int i = 0; i < kBatchOrders; ++i) {
+            const QString archive = order.dir.filePath(QStringLiteral("out/raw%1.7z").arg(i));
+            QFile::remove(archive);
+            if (!RunOrFail(state, FindArchiver(), order.RawArgs(archive)))
+                return;
+        }
+    state.SetItemsProcessed(state.iterations() * kBatchOrders);
+}
+
+// Interleaved: each of the tool's figures beside the archiver's of the same files.
+BENCHMARK(BM_Make)->ArgName("erased")->Arg(Random)->Arg(Erased)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Raw7zrA)->ArgName("erased")->Arg(Random)->Arg(Erased)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Batch100)->ArgName("erased")->Arg(Random)->Arg(Erased)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_Raw7zrA100)->ArgName("erased")->Arg(Random)->Arg(Erased)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 } // namespace

@@ -9,3 +9,5 @@ for b in "$BUILD_DIR"/bench/*_bench; do
   echo "== $(basename "$b")"
   "$b" --benchmark_min_time=0.2 "$@"
 done
+echo "== order_figures (start-up, parallel batches, syncs, peak memory)"
+bash bench/order_figures.sh "$BUILD_DIR"

@@ -17,6 +17,9 @@ public:
     // An empty text is stored as such (the entry stays).
     void WriteString(const QString& strEntry, const QString& strValue);
     void WriteInt(const QString& strEntry, int nValue);
+    // Why the store cannot be used (a link to a device, a FIFO, a folder);
+    // empty when it can.
+    QString Problem() const { return m_store.Problem(); }
 
 private:
     UserSettings m_store;

@@ -123,7 +123,17 @@ bool CKestraDeskDlg::OnInitDialog()
     EnableToolTips();
     UpdateData(false);
     CreateSelectors();
+    ReportUnusableSettings();
     return true;
+}
+
+// The choices of this run (chip, images) are then not kept: say so once,
+// when the window opens, rather than lose them without a word.
+void CKestraDeskDlg::ReportUnusableSettings()
+{
+    const QString strProblem = DeskSettings().Problem();
+    if (!strProblem.isEmpty())
+        Services().MessageBox(strProblem, QString(), MessageIcon::Information);
 }
 
 void CKestraDeskDlg::CreateLogo()

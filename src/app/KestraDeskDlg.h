@@ -57,6 +57,7 @@ private:
     void ChooseStartChip();
     void CreateLogo();
     void CreateSelectors();
+    void ReportUnusableSettings();
     void BuildChipMenu();
     void SaveLastSelectChip();
 

@@ -3,13 +3,20 @@
 #include "TemplateTags.h"
 
 #include <QByteArrayView>
-#include <QSaveFile>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
 #include <QStringDecoder>
 #include <QStringList>
 
 #include <kainjow/mustache.hpp>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace mustache = kainjow::mustache;
 
@@ -199,23 +206,55 @@ bool C_CodeGenModule::CheckNames(const std::string& strTemplate)
     return other.isEmpty() || Fail(other.join(QStringLiteral("; ")));
 }
 
-// QSaveFile writes beside the target and renames over it on commit, so the
-// form is either complete or untouched. Unbuffered, since a buffered QSaveFile
-// commits a write cut short (a full disk, a file size limit) as complete.
+// A new file beside strPath, "<path>.XXXXXX", made with the mode a new file
+// gets (0666 under the umask), or the mode of the file it will replace.
+int C_CodeGenModule::CreateBeside(const QByteArray& path, QByteArray* temporary)
+{
+    struct stat old {};
+    const bool replaces = ::stat(path.constData(), &old) == 0;
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        *temporary = path + '.' + QByteArray::number(QRandomGenerator::global()->generate(), 36);
+        const int fd = ::open(temporary->constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+        if (fd < 0 && errno == EEXIST)
+            continue;
+        if (fd >= 0 && replaces)
+            ::fchmod(fd, old.st_mode & 07777);
+        return fd;
+    }
+    return -1;
+}
+
+// Written beside the target and renamed over it, so the form is either
+// complete or untouched. Not synced: whoever keeps the form (the order
+// writer) syncs its own copy, and most renders are read back and removed.
 bool C_CodeGenModule::WriteWhole(const QString& strPath, const std::string& strOutput)
 {
-    QSaveFile file(strPath);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return Fail(QStringLiteral("cannot write %1: %2").arg(strPath, file.errorString()));
-    const auto nSize = static_cast<qint64>(strOutput.size());
-    if (file.write(strOutput.data(), nSize) != nSize) {
-        const QString strReason = file.errorString();
-        file.cancelWriting();
-        return Fail(QStringLiteral("cannot write %1: %2").arg(strPath, strReason));
+    // A link is written through, as a plain write would: the link stays.
+    const QFileInfo info(strPath);
+    const QByteArray path = QFile::encodeName(info.isSymLink() ? info.symLinkTarget() : strPath);
+    QByteArray temporary;
+    const int fd = CreateBeside(path, &temporary);
+    if (fd < 0)
+        return Fail(QStringLiteral("cannot write %1: %2").arg(strPath, QString::fromLocal8Bit(std::strerror(errno))));
+    std::size_t done = 0;
+    int cause = 0;
+    while (done < strOutput.size() && cause == 0) {
+        const ssize_t n = ::write(fd, strOutput.data() + done, strOutput.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            cause = n < 0 ? errno : ENOSPC;
+        else
+            done += std::size_t(n);
     }
-    if (!file.commit())
-        return Fail(QStringLiteral("cannot write %1: %2").arg(strPath, file.errorString()));
-    return true;
+    if (::close(fd) != 0 && cause == 0)
+        cause = errno;
+    if (cause == 0 && ::rename(temporary.constData(), path.constData()) != 0)
+        cause = errno;
+    if (cause == 0)
+        return true;
+    ::unlink(temporary.constData());
+    return Fail(QStringLiteral("cannot write %1: %2").arg(strPath, QString::fromLocal8Bit(std::strerror(cause))));
 }
 
 bool C_CodeGenModule::Fail(const QString& strProblem)

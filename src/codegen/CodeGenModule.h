@@ -30,6 +30,7 @@ private:
     bool RenderToText(const std::string& strTemplate, std::string& strOutput);
     bool CheckNames(const std::string& strTemplate);
     bool WriteWhole(const QString& strPath, const std::string& strOutput);
+    static int CreateBeside(const QByteArray& path, QByteArray* temporary);
     bool Fail(const QString& strProblem);
 
     std::vector<std::unique_ptr<C_CodeGenTable>> m_tables;

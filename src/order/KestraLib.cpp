@@ -19,6 +19,45 @@ const char* const kArchiverName = "7zr.exe";
 const char* const kArchiverName = "7zr";
 #endif
 
+// The program a wrapper script runs, when the script is nothing but a
+// "#!" line, comments and one `exec /absolute/program "$@"` (Debian's
+// /usr/bin/7zr): calling that program directly spares a shell per run and
+// changes nothing else. Empty for anything else, which is then run as it is.
+QString ProgramBehindWrapper(const QString& path)
+{
+    QFile script(path);
+    if (!script.open(QIODevice::ReadOnly))
+        return QString();
+    const QByteArray head = script.read(4096);
+    if (!head.startsWith("#!") || !script.atEnd())
+        return QString();
+    QString program;
+    const QList<QByteArray> lines = head.split('\n');
+    for (int i = 1; i < lines.size(); ++i) {
+        const QByteArray line = lines.at(i).trimmed();
+        if (line.isEmpty() || line.startsWith('#'))
+            continue;
+        const QList<QByteArray> words = line.simplified().split(' ');
+        if (!program.isEmpty() || words.size() != 3 || words.at(0) != "exec" || words.at(2) != "\"$@\""
+            || !words.at(1).startsWith('/'))
+            return QString();
+        program = QFile::decodeName(words.at(1));
+    }
+    const QFileInfo info(program);
+    if (program.isEmpty() || !info.isFile() || !info.isExecutable())
+        return QString();
+    QFile binary(program);
+    return binary.open(QIODevice::ReadOnly) && binary.read(4) == "\x7f" "ELF" ? program : QString();
+}
+
+// path, or the program it only wraps. Read on each lookup (a few hundred
+// bytes): the file at a path may change while the process runs.
+QString DirectProgram(const QString& path)
+{
+    const QString behind = ProgramBehindWrapper(path);
+    return behind.isEmpty() ? path : behind;
+}
+
 QStringList NonEmpty(const QStringList& files)
 {
     QStringList names;
@@ -71,8 +110,9 @@ QString FindArchiver()
     const QString besideLibrary = ArchiverBesideLibrary();
     const QFileInfo info(besideLibrary);
     if (info.isFile() && info.isExecutable())
-        return besideLibrary;
-    return QStandardPaths::findExecutable(QString::fromLatin1(kArchiverName));
+        return DirectProgram(besideLibrary);
+    const QString onPath = QStandardPaths::findExecutable(QString::fromLatin1(kArchiverName));
+    return onPath.isEmpty() ? onPath : DirectProgram(onPath);
 }
 
 QStringList ArchiverPackSettings()

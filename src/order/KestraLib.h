@@ -13,7 +13,8 @@ QString MissingArchiverText();
 
 // The archiver: "7zr" beside the wizard library, else "7zr" on PATH. Empty
 // when neither exists; the caller logs MissingArchiverText() under its own
-// source name.
+// source name. When the "7zr" found is a script that only execs a program
+// (Debian's /usr/bin/7zr), that program is returned instead.
 QString FindArchiver();
 
 // The archiver's switches for packing: format, level, threads and stored

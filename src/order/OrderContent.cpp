@@ -234,22 +234,31 @@ FormValueList TemplateFormValues(const Order& order)
     return values;
 }
 
-bool ComposeOrder(const Order& order, OrderContent* content, QString* error)
+bool ComposeForm(const Order& order, QByteArray* form, QString* error)
 {
     if (order.family == nullptr)
     {
         *error = QStringLiteral("Fail to load chip info %1").arg(order.chip.name);
         return false;
     }
+    return order.family->templateName.isEmpty()
+               ? ComposeVX36Form(order, form, error)
+               : RenderTemplateForm(order.family->templateName, TemplateFormValues(order), form, error);
+}
+
+OrderContent ComposeFiles(const Order& order)
+{
     OrderContent made;
-    const bool formMade = order.family->templateName.isEmpty()
-                              ? ComposeVX36Form(order, &made.form, error)
-                              : RenderTemplateForm(order.family->templateName, TemplateFormValues(order), &made.form,
-                                                   error);
-    if (!formMade)
-        return false;
     made.readme = ReadmeBytes(order.paths.form);
     made.images = ArchiveImages(order);
+    return made;
+}
+
+bool ComposeOrder(const Order& order, OrderContent* content, QString* error)
+{
+    OrderContent made = ComposeFiles(order);
+    if (!ComposeForm(order, &made.form, error))
+        return false;
     *content = std::move(made);
     return true;
 }

@@ -38,6 +38,12 @@ QList<ArchiveImage> ArchiveImages(const Order& order);
 // (with each image's member name in the archive), then the family's own.
 FormValueList TemplateFormValues(const Order& order);
 
+// The form alone; false with *error as ComposeOrder.
+bool ComposeForm(const Order& order, QByteArray* form, QString* error);
+
+// The archive's images and the read-me; the form left empty.
+OrderContent ComposeFiles(const Order& order);
+
 // All three files. False with *error (the message the front ends show) when
 // the form cannot be made: no engine, no template, a render failure.
 bool ComposeOrder(const Order& order, OrderContent* content, QString* error);

@@ -11,6 +11,7 @@
 #include <QSet>
 
 #include <cerrno>
+#include <future>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -19,6 +20,8 @@
 namespace {
 
 const char* const kSource = "OrderWriter";
+
+using FormMaker = std::function<bool(QByteArray* form, QString* error)>;
 
 // Names inside a staging folder. A finished staging folder is renamed to its
 // name with kCompleteSuffix before anything is put in place.
@@ -144,14 +147,13 @@ bool StageImage(const QString& folder, const ArchiveImage& image, QString* error
     return true;
 }
 
-bool StageAndPack(const QString& staging, const QList<ArchiveImage>& images, QString* error)
+bool StageImages(const QString& staging, const QList<ArchiveImage>& images, QStringList* staged, QString* error)
 {
     const QString folder = QDir(staging).filePath(QString::fromLatin1(kStagedImages));
     if (::mkdir(Native(folder).constData(), 0700) != 0) {
         *error = QStringLiteral("Cannot create %1: %2").arg(folder, SystemText(errno));
         return false;
     }
-    QStringList staged;
     QSet<QString> names;
     for (const ArchiveImage& image : images) {
         if (names.contains(image.name)) {
@@ -161,13 +163,42 @@ bool StageAndPack(const QString& staging, const QList<ArchiveImage>& images, QSt
         names.insert(image.name);
         if (!StageImage(folder, image, error))
             return false;
-        staged << QDir(folder).filePath(image.name);
+        *staged << QDir(folder).filePath(image.name);
     }
+    return true;
+}
+
+bool PackStaged(const QString& staging, const QStringList& staged, QString* error)
+{
     if (!PackNewArchive(staged, QDir(staging).filePath(QString::fromLatin1(kStagedArchive)), error))
         return false;
     // The staged copies are no part of the order: they go now, unsynced.
-    QDir(folder).removeRecursively();
+    QDir(QDir(staging).filePath(QString::fromLatin1(kStagedImages))).removeRecursively();
     return true;
+}
+
+// The archive packed and, while the archiver runs, the form made by
+// makeForm when there is one. A form that cannot be made is said before a
+// pack that failed, as when the form was made first.
+bool PackAndMakeForm(const QString& staging, const QList<ArchiveImage>& images, const FormMaker& makeForm,
+                     QByteArray* form, QString* error)
+{
+    std::future<bool> packed;
+    QString packError;
+    QStringList staged;
+    if (!images.isEmpty()) {
+        if (!StageImages(staging, images, &staged, error))
+            return false;
+        packed = std::async(std::launch::async, [&] { return PackStaged(staging, staged, &packError); });
+    }
+    QString formError;
+    const bool formMade = !makeForm || makeForm(form, &formError);
+    const bool packOk = !packed.valid() || packed.get();
+    if (!formMade)
+        *error = formError;
+    else if (!packOk)
+        *error = packError;
+    return formMade && packOk;
 }
 
 // A replaced file keeps its permissions.
@@ -291,16 +322,17 @@ bool MakeStaging(const OrderPaths& paths, QString* staging, QString* error)
 
 // The three files made whole in the staging folder, synced, and the folder
 // marked complete; false (the folder removed) when a step fails.
-RunEnd StageOrder(const QString& staging, const OrderContent& content, const QList<OrderFile>& files,
-                  const StepHook& step, QString* error)
+RunEnd StageOrder(const QString& staging, const OrderContent& content, const FormMaker& makeForm,
+                  const QList<OrderFile>& files, const StepHook& step, QString* error)
 {
     const auto stagedPath = [&staging](const char* name) { return QDir(staging).filePath(QString::fromLatin1(name)); };
-    if (!content.images.isEmpty() && !StageAndPack(staging, content.images, error))
+    QByteArray madeForm;
+    if (!PackAndMakeForm(staging, content.images, makeForm, &madeForm, error))
         return RunEnd::Failed;
     if (!step(OrderWriteStep::Packed))
         return RunEnd::Stopped;
     // The form whole, body and trailer, in one write.
-    if (!WriteNewFile(stagedPath(kStagedForm), content.form, 0666, false, error))
+    if (!WriteNewFile(stagedPath(kStagedForm), makeForm ? madeForm : content.form, 0666, false, error))
         return RunEnd::Failed;
     if (!step(OrderWriteStep::FormWritten))
         return RunEnd::Stopped;
@@ -325,6 +357,11 @@ RunEnd StageOrder(const QString& staging, const OrderContent& content, const QLi
 
 // Renames the files of a complete staging folder into place, in order. A
 // failure among them leaves the folder for the next write to finish.
+// The folder is not synced after the renames: one sync per file is all an
+// order costs. Every file's bytes are on disk before its name moves, and
+// the mark of completeness moves before any of them, so a crash right after
+// leaves the old order whole, or a complete staging folder that the next
+// write finishes; never a placed file without its bytes.
 RunEnd PlaceOrder(const QString& complete, const QList<OrderFile>& files, const StepHook& step, QString* error)
 {
     for (const OrderFile& file : files) {
@@ -333,21 +370,19 @@ RunEnd PlaceOrder(const QString& complete, const QList<OrderFile>& files, const 
         if (!step(file.placed))
             return RunEnd::Stopped;
     }
-    if (!SyncFolders(files, error))
-        return RunEnd::Failed;
     QDir(complete).removeRecursively();
     return RunEnd::Done;
 }
 
-RunEnd WriteStaged(const OrderPaths& paths, const OrderContent& content, const QList<OrderFile>& files,
-                   const StepHook& step, QString* error)
+RunEnd WriteStaged(const OrderPaths& paths, const OrderContent& content, const FormMaker& makeForm,
+                   const QList<OrderFile>& files, const StepHook& step, QString* error)
 {
     QString staging;
     if (!MakeStaging(paths, &staging, error))
         return RunEnd::Failed;
     if (!step(OrderWriteStep::StagingMade))
         return RunEnd::Stopped;
-    const RunEnd staged = StageOrder(staging, content, files, step, error);
+    const RunEnd staged = StageOrder(staging, content, makeForm, files, step, error);
     if (staged == RunEnd::Failed)
         QDir(staging).removeRecursively();
     if (staged != RunEnd::Done)
@@ -388,7 +423,7 @@ OrderWriteResult OrderWriter::Write(const OrderPaths& paths, const OrderContent&
     QList<OrderFile> files = FilesOf(paths, !content.images.isEmpty(), !content.readme.isEmpty());
     if (!ResolveTargets(&files, &error))
         return Failure(error);
-    switch (WriteStaged(paths, content, files, step, &error)) {
+    switch (WriteStaged(paths, content, formWhilePacking, files, step, &error)) {
     case RunEnd::Done:
         return {OrderWriteStatus::Written, QString()};
     case RunEnd::Stopped:

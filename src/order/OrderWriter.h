@@ -67,4 +67,10 @@ public:
     // gives Failed. Packed is reported without images too, ArchivePlaced and
     // ReadmePlaced only for an archive and a read-me that are written.
     std::function<bool(OrderWriteStep)> afterStep;
+
+    // When set, the form is made by this while the archiver packs (its
+    // template taken out meanwhile) instead of taken from the content's
+    // form; false with *error fails the write with that error, before a
+    // pack that failed too, and nothing of the new order is left.
+    std::function<bool(QByteArray* form, QString* error)> formWhilePacking;
 };

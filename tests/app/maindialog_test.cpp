@@ -11,6 +11,10 @@
 #include "headless/ScriptedUi.h"
 
 #include <QColor>
+#include <QDir>
+#include <QFileInfo>
+
+#include <sys/stat.h>
 
 namespace {
 const QColor kBlue(0, 0, 255);
@@ -471,4 +475,20 @@ TEST_F(MainDialog, RealWizardLibraryIsLoadedForEachNextAndAnswersForAnUnknownChi
     main.DoModal();
     EXPECT_EQ(CountLines(ui.Transcript(), "MessageBox NoIcon OK \"\": Fail to create Kestra."), 2)
         << ui.Transcript().join('\n').toStdString();
+}
+
+// A settings store that is no regular file is neither read (a FIFO would
+// block the start) nor replaced; the window says so once and still works.
+TEST_F(MainDialog, SettingsThatCannotBeKeptAreNamedOnceAndTheWindowStillOpens)
+{
+    const QString folder = m_home.path() + QStringLiteral("/Corvane");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString store = folder + QStringLiteral("/KestraDesk.conf");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(store).constData(), 0600), 0);
+    Run([&](DialogDriver& d) {
+        EXPECT_EQ(d.Text(IDC_CHIP), "VX31A64D");  // the first chip: nothing was read
+        d.Click(IDCANCEL);
+    });
+    EXPECT_EQ(ui.Transcript().filter(QStringLiteral("is not a regular file")).size(), 1);
+    EXPECT_TRUE(QFileInfo(store).exists() && !QFileInfo(store).isFile());  // the FIFO is still there
 }

@@ -1,7 +1,10 @@
 #include "ArchiveFixture.h"
 #include "KestraLib.h"
 
+#include <QTemporaryDir>
 #include <QtGlobal>
+
+#include <vector>
 
 namespace {
 
@@ -97,6 +100,41 @@ TEST_F(PackFileListTest, NamesAreTakenLiterally)
     EXPECT_TRUE(QFile::exists(WorkPath(QStringLiteral("aXb.bin"))));
 }
 
+TEST_F(PackFileListTest, AWrapperThatOnlyExecsAProgramIsSkipped)
+{
+    // A program of our own to be wrapped: an ELF file, as the real archiver is.
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString program = folder.filePath(QStringLiteral("real-7zr"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral("/bin/true"), program));
+    const QString script = folder.filePath(QStringLiteral("7zr"));
+    struct Case
+    {
+        const char* label;
+        QByteArray text;
+        bool direct;
+    };
+    const QByteArray target = QFile::encodeName(program);
+    const std::vector<Case> cases = {
+        {"exec only", "#! /bin/sh\nexec " + target + " \"$@\"\n", true},
+        {"with comments", "#!/bin/sh\n# wrapper\n\nexec  " + target + "  \"$@\"\n", true},
+        {"sets something first", "#!/bin/sh\nexport LANG=C\nexec " + target + " \"$@\"\n", false},
+        {"drops the arguments", "#!/bin/sh\nexec " + target + "\n", false},
+        {"relative program", "#!/bin/sh\nexec real-7zr \"$@\"\n", false},
+        {"program is a script", "#!/bin/sh\nexec " + QFile::encodeName(script) + " \"$@\"\n", false},
+        {"missing program", "#!/bin/sh\nexec " + target + "-gone \"$@\"\n", false},
+        {"no script", "\x7f" "ELF", false},
+    };
+    PathGuard path(QFile::encodeName(folder.path()));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        QFile::remove(script);
+        WriteFile(script, c.text);
+        ASSERT_TRUE(QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        EXPECT_EQ(FindArchiver(), c.direct ? program : script);
+    }
+}
+
 TEST_F(PackFileListTest, ListWithoutNamesFailsInsteadOfPackingTheWorkingFolder)
 {
     const QString archive = WorkPath(QStringLiteral("none.7z"));
@@ -109,8 +147,11 @@ TEST_F(PackFileListTest, ListWithoutNamesFailsInsteadOfPackingTheWorkingFolder)
 TEST_F(PackFileListTest, ArchiverIsLookedForBesideTheLibraryThenOnPath)
 {
     {
+        // Debian's /usr/bin/7zr only execs the program, which is called directly.
         PathGuard path("/usr/bin:/bin");
-        EXPECT_EQ(FindArchiver(), QStringLiteral("/usr/bin/7zr"));
+        EXPECT_TRUE(FindArchiver() == QStringLiteral("/usr/bin/7zr")
+                    || FindArchiver() == QStringLiteral("/usr/lib/p7zip/7zr"))
+            << FindArchiver().toStdString();
         PlaceFakeArchiver("exit 0\n");
         EXPECT_EQ(FindArchiver(), m_moduleDir.filePath(QStringLiteral("7zr")));
     }

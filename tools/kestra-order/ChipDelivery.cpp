@@ -38,10 +38,20 @@ QString ChipDataPath()
     return JoinPath(ModuleFolder(), {QStringLiteral("ChipProperty.cfg")});
 }
 
+// The delivery's own section, from the registry's one reading of the chip
+// data per process.
+I_ItemProperty* DeliveryItem()
+{
+    return GetChipItem(KestraAppConfig(ModuleFolder()));
+}
+
 } // namespace
 
 bool ChipDataReadable(QString* error)
 {
+    if (DeliveryItem()->IsValid() != 0)
+        return true;
+    // Only a failure reads the file once more, for its reason.
     C_ItemProperty root(KestraAppConfig(ModuleFolder()), ChipDataPath());
     if (root.IsValid() != 0)
         return true;
@@ -52,8 +62,7 @@ bool ChipDataReadable(QString* error)
 
 QString OfferedChipName(const QString& chip)
 {
-    C_ItemProperty root(KestraAppConfig(ModuleFolder()), ChipDataPath());
-    for (const QString& listed : StringList(&root, QStringLiteral("AvailableChips")))
+    for (const QString& listed : StringList(DeliveryItem(), QStringLiteral("AvailableChips")))
         if (listed.compare(chip, Qt::CaseInsensitive) == 0
             && IsOfferedTo(StringList(GetChipItem(listed), QStringLiteral("DedicatedChipFor")), GetCustomerName()))
             return listed;

@@ -31,6 +31,15 @@ const CommandHelp kCommands[] = {
      "         or ELF (known by its content) is archived as its memory image,\n"
      "         named after the file with .bin added; --raw packs every image\n"
      "         file as it is.\n"},
+    {"batch", "  kestra-order batch LIST|-\n",
+     "batch    makes every order of LIST (\"-\": standard input) in one run: one JSON\n"
+     "         object a line with make's options as keys (\"chip\", \"form\", \"aprom\",\n"
+     "         \"ldrom\", \"dataflash\", \"spiflash\", \"customer\", \"code\", \"options\";\n"
+     "         \"overwrite\", \"strict\", \"dryRun\", \"raw\" as true or false). Each order\n"
+     "         gets one JSON line, make's summary with its own exitCode and its\n"
+     "         \"line\"; a bad order stops nothing. Exit 0 when every order was\n"
+     "         written, else the largest exit code of its orders (2: the list is\n"
+     "         unreadable).\n"},
     {"options", "  kestra-order options PART [--json]\n",
      "options  lists the chip's family, memories and every option with its key,\n"
      "         its values and its default: what make applies for a key left out.\n"},

@@ -172,14 +172,25 @@ void Write(const MakeRequest& request, MakeOutcome* outcome)
     const OrderPaths& paths = outcome->order.paths;
     if (!MakeFolder(paths, outcome))
         return;
-    QString error;
-    if (!ComposeOrder(outcome->order, &outcome->content, &error)) {
-        Stop(*outcome, OrderWriteFailed, error);
-        return;
-    }
+    // The form is made while the archiver packs the images.
+    outcome->content = ComposeFiles(outcome->order);
+    OrderWriter writer;
+    QString formError;
+    writer.formWhilePacking = [outcome, &formError](QByteArray* form, QString* error) {
+        if (!ComposeForm(outcome->order, form, error)) {
+            formError = *error;
+            return false;
+        }
+        outcome->content.form = *form;
+        return true;
+    };
     OrderWriteOptions options;
     options.overwrite = request.overwrite;
-    const OrderWriteResult result = OrderWriter().Write(paths, outcome->content, options);
+    const OrderWriteResult result = writer.Write(paths, outcome->content, options);
+    if (!formError.isEmpty()) {
+        Stop(*outcome, OrderWriteFailed, formError);
+        return;
+    }
     outcome->exit = ExitOf(result.status);
     outcome->written = result.status == OrderWriteStatus::Written;
     if (outcome->written)

@@ -38,6 +38,13 @@ void PrintJson(QJsonObject json)
         Write(stdout, QJsonDocument(json).toJson(QJsonDocument::Indented));
 }
 
+void PrintJsonLine(QJsonObject json)
+{
+    json.insert(QStringLiteral("schema"), QLatin1String(kJsonSchema));
+    if (!outputFailed)
+        Write(stdout, QJsonDocument(json).toJson(QJsonDocument::Compact) + '\n');
+}
+
 void PrintError(const QString& text)
 {
     WriteError(QStringLiteral("kestra-order: %1\n").arg(text));

@@ -10,6 +10,8 @@
 void PrintOut(const QString& text);
 // The document with "schema" set, indented, to standard output.
 void PrintJson(QJsonObject json);
+// The document with "schema" set, on one line with its line end.
+void PrintJsonLine(QJsonObject json);
 // "kestra-order: <text>" to standard error, unless quiet.
 void PrintError(const QString& text);
 // "warning: <text>" to standard error, unless quiet.

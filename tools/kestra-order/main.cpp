@@ -2,6 +2,7 @@
 // images and an options file through the order layer the window uses, and
 // explains a chip's options and words and checks finished orders.
 
+#include "BatchCommand.h"
 #include "ChipCommands.h"
 #include "CommandUsage.h"
 #include "MakeCommand.h"
@@ -139,6 +140,11 @@ OrderExit RunCommand(C_ToolCommandLine& line)
     const bool json = line.IsSet(QStringLiteral("json"));
     if (command == QLatin1String("make"))
         return RunMake(line);
+    if (command == QLatin1String("batch")) {
+        if (args.size() != 2)
+            return UsageError(line, QStringLiteral("batch takes one list of orders (- for standard input)"));
+        return RunBatch(args.at(1));
+    }
     if (command == QLatin1String("options")) {
         if (args.size() != 2)
             return UsageError(line, QStringLiteral("options takes one chip name"));

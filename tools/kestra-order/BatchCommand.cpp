@@ -1,0 +1,146 @@
+#include "BatchCommand.h"
+
+#include "OrderSummary.h"
+#include "RegularFile.h"
+#include "ToolOutput.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonParseError>
+#include <QJsonValue>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+const char* const kImageKeys[kOrderImageCount] = {"aprom", "ldrom", "dataflash", "spiflash"};
+const char* const kRequiredKeys[] = {"chip", "form", "customer", "code"};
+const char* const kTextKeys[] = {"chip", "form", "customer", "code", "options", "aprom", "ldrom", "dataflash", "spiflash"};
+const char* const kSwitchKeys[] = {"overwrite", "strict", "dryRun", "raw"};
+
+template <std::size_t N>
+bool IsOneOf(const QString& key, const char* const (&names)[N])
+{
+    return std::any_of(std::begin(names), std::end(names), [&key](const char* name) { return key == QLatin1String(name); });
+}
+
+bool CheckKeys(const QJsonObject& line, QString* error)
+{
+    for (auto it = line.constBegin(); it != line.constEnd(); ++it) {
+        const QString& key = it.key();
+        if (IsOneOf(key, kTextKeys) && !it.value().isString())
+            *error = QStringLiteral("\"%1\" needs a text").arg(key);
+        else if (IsOneOf(key, kSwitchKeys) && !it.value().isBool())
+            *error = QStringLiteral("\"%1\" needs true or false").arg(key);
+        else if (!IsOneOf(key, kTextKeys) && !IsOneOf(key, kSwitchKeys))
+            *error = QStringLiteral("unknown key \"%1\"").arg(key);
+        else
+            continue;
+        return false;
+    }
+    for (const char* required : kRequiredKeys)
+        if (line.value(QLatin1String(required)).toString().isEmpty()) {
+            *error = QStringLiteral("an order needs \"%1\"").arg(QLatin1String(required));
+            return false;
+        }
+    // A file named by an empty text would silently drop a file, as in make.
+    for (const char* file : {"options", "aprom", "ldrom", "dataflash", "spiflash"})
+        if (line.contains(QLatin1String(file)) && line.value(QLatin1String(file)).toString().isEmpty()) {
+            *error = QStringLiteral("\"%1\" needs a path, not an empty text").arg(QLatin1String(file));
+            return false;
+        }
+    return true;
+}
+
+bool ReadList(const QString& path, QByteArray* list, QString* error)
+{
+    if (path != QLatin1String("-"))
+        return ReadRegularFile(path, kTextFileLimit, list, error);
+    QFile input;
+    if (!input.open(stdin, QIODevice::ReadOnly)) {
+        *error = QStringLiteral("cannot read the list of orders from standard input");
+        return false;
+    }
+    *list = input.read(kTextFileLimit + 1);
+    if (list->size() > kTextFileLimit) {
+        *error = QStringLiteral("the list of orders on standard input is larger than %1 bytes").arg(kTextFileLimit);
+        return false;
+    }
+    return true;
+}
+
+QJsonObject LineRefused(int number, const QString& error)
+{
+    PrintError(QStringLiteral("line %1: %2").arg(number).arg(error));
+    return QJsonObject{{QStringLiteral("command"), QStringLiteral("make")},
+                       {QStringLiteral("exitCode"), int(OrderUsageError)},
+                       {QStringLiteral("messages"), QJsonArray{error}}};
+}
+
+// One line of the list made into an order; its summary and exit code.
+QJsonObject MakeLine(const QByteArray& text, int number, OrderExit* exit)
+{
+    QJsonParseError parsed;
+    const QJsonDocument document = QJsonDocument::fromJson(text, &parsed);
+    MakeRequest request;
+    QString error;
+    if (parsed.error != QJsonParseError::NoError || !document.isObject())
+        error = QStringLiteral("not a JSON object: %1").arg(parsed.error != QJsonParseError::NoError
+                                                               ? parsed.errorString()
+                                                               : QStringLiteral("another JSON value"));
+    else if (ReadBatchRequest(document.object(), &request, &error)) {
+        const MakeOutcome outcome = MakeOrder(request);
+        *exit = outcome.exit;
+        return OrderSummaryJson(outcome, request.dryRun);
+    }
+    *exit = OrderUsageError;
+    return LineRefused(number, error);
+}
+
+} // namespace
+
+bool ReadBatchRequest(const QJsonObject& line, MakeRequest* request, QString* error)
+{
+    if (!CheckKeys(line, error))
+        return false;
+    const auto text = [&line](const char* key) { return line.value(QLatin1String(key)).toString(); };
+    request->chip = text("chip");
+    request->form = text("form");
+    request->customer = text("customer");
+    request->code = text("code");
+    request->optionsFile = text("options");
+    for (int i = 0; i < kOrderImageCount; ++i)
+        request->images[i] = text(kImageKeys[i]);
+    request->overwrite = line.value(QLatin1String("overwrite")).toBool();
+    request->strict = line.value(QLatin1String("strict")).toBool();
+    request->dryRun = line.value(QLatin1String("dryRun")).toBool();
+    request->raw = line.value(QLatin1String("raw")).toBool();
+    return true;
+}
+
+OrderExit RunBatch(const QString& path)
+{
+    QByteArray list;
+    QString error;
+    if (!ReadList(path, &list, &error)) {
+        PrintError(error);
+        return OrderUsageError;
+    }
+    OrderExit worst = OrderWritten;
+    int number = 0;
+    for (const QByteArray& text : list.split('\n')) {
+        ++number;
+        if (text.trimmed().isEmpty())
+            continue;
+        OrderExit exit = OrderWritten;
+        QJsonObject json = MakeLine(text, number, &exit);
+        json.insert(QStringLiteral("line"), number);
+        PrintJsonLine(json);
+        // A build server reads each answer as its order ends.
+        std::fflush(stdout);
+        worst = std::max(worst, exit);
+    }
+    return worst;
+}
