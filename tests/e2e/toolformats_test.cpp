@@ -121,7 +121,7 @@ TEST_F(ToolFormatsTest, AHexOrderEqualsTheRawOrderInEveryByteAndChecksum)
     EXPECT_TRUE(ReadTestFile(Work(QStringLiteral("hex/order.frm"))).contains("firmware.hex.bin"));
 }
 
-TEST_F(ToolFormatsTest, RawPacksTheFileAsItIs)
+TEST_F(ToolFormatsTest, RawPacksTheFileAsItIsInMakeAndBatch)
 {
     const QString apromBin = Work(QStringLiteral("firmware.bin"));
     ASSERT_TRUE(WriteTestFile(apromBin, PatternBytes(0x400, 3)));
@@ -133,6 +133,26 @@ TEST_F(ToolFormatsTest, RawPacksTheFileAsItIs)
     EXPECT_EQ(images[0].toObject()[QStringLiteral("name")].toString(), QStringLiteral("firmware.hex"));
     EXPECT_EQ(images[0].toObject()[QStringLiteral("sourceFormat")].toString(), QStringLiteral("raw"));
     EXPECT_EQ(images[0].toObject()[QStringLiteral("size")].toInt(), ReadTestFile(hex).size());
+
+    // A batch line says the same with "raw"; without it the file is converted.
+    ASSERT_TRUE(QDir().mkpath(Work(QStringLiteral("batch"))));
+    const QByteArray order = QStringLiteral(R"({"chip":"VX31A64D","customer":"Acme","code":"0042","aprom":"%1",)")
+                                 .arg(hex)
+                                 .toUtf8();
+    const QString list = Work(QStringLiteral("orders.jsonl"));
+    ASSERT_TRUE(WriteTestFile(list, order + "\"form\":\"" + Work(QStringLiteral("batch/raw.frm")).toUtf8() + "\",\"raw\":true}\n"
+                                        + order + "\"form\":\"" + Work(QStringLiteral("batch/hex.frm")).toUtf8() + "\"}\n"));
+    const ToolRun batch = Tool({QStringLiteral("batch"), list});
+    ASSERT_EQ(batch.exit, 0) << batch.err.toStdString();
+    const QList<QByteArray> lines = batch.out.trimmed().split('\n');
+    ASSERT_EQ(lines.size(), 2);
+    const QJsonObject raw = QJsonDocument::fromJson(lines[0]).object()[QStringLiteral("archive")].toArray()[0].toObject();
+    const QJsonObject converted = QJsonDocument::fromJson(lines[1]).object()[QStringLiteral("archive")].toArray()[0].toObject();
+    EXPECT_EQ(raw[QStringLiteral("name")].toString(), QStringLiteral("firmware.hex"));
+    EXPECT_EQ(raw[QStringLiteral("size")].toInt(), ReadTestFile(hex).size());
+    EXPECT_EQ(converted[QStringLiteral("name")].toString(), QStringLiteral("firmware.hex.bin"));
+    EXPECT_EQ(converted[QStringLiteral("sourceFormat")].toString(), QStringLiteral("Intel HEX"));
+    EXPECT_EQ(converted[QStringLiteral("size")].toInt(), 0x400);
 }
 
 TEST_F(ToolFormatsTest, ABadFileIsRefusedWithItsLineAndAddressAndNothingIsWritten)
