@@ -12,6 +12,7 @@
 #include "ModuleInfo.h"
 #include "PathHelpers.h"
 #include "PopupMenu.h"
+#include "PreviousOrder.h"
 #include "ReadmeFile.h"
 #include "RomImage.h"
 #include "Services.h"
@@ -20,6 +21,8 @@
 #include "ZyLog.h"
 
 #include <QFileInfo>
+
+#include <algorithm>
 
 namespace {
 const char* const kSource = "KestraDeskDlg.cpp";
@@ -68,6 +71,7 @@ DialogTemplate CKestraDeskDlg::Template()
     t.Static(IDC_STATIC, QStringLiteral("&PartNo:"), 25, 26, 27, 8);
     t.PushButton(IDC_CHIP, QStringLiteral("Chip"), 53, 23, 110, 14).Group();
     t.IconButton(IDC_MENU_BUTTON, 166, 23, 16, 14);
+    t.PushButton(IDC_OPEN_PREVIOUS, QStringLiteral("&Open previous order\u2026"), 190, 23, 100, 14);
     t.PushButton(IDC_ABOUT_BUTTON, QStringLiteral("A&bout..."), 304, 23, 50, 14).Shortcut(QStringLiteral("F1"))
         .FollowRight();
     t.Static(IDC_APROM_HOLDER, QStringLiteral("APROM"), 25, 44, 40, 8);
@@ -89,6 +93,7 @@ CKestraDeskDlg::CKestraDeskDlg(WizardSource& wizards) : Dialog(Template()), m_wi
     On(UiEvent::Clicked, IDC_CHIP, &CKestraDeskDlg::OnChipButton);
     On(UiEvent::Clicked, IDC_MENU_BUTTON, &CKestraDeskDlg::OnMenuButton);
     On(UiEvent::Clicked, IDC_ABOUT_BUTTON, &CKestraDeskDlg::OnAbout);
+    On(UiEvent::Clicked, IDC_OPEN_PREVIOUS, &CKestraDeskDlg::OnOpenPrevious);
     OnRange(UiEvent::Clicked, ID_CHIP_FIRST, ID_CHIP_LAST, &CKestraDeskDlg::OnChipCommand);
 }
 
@@ -231,6 +236,51 @@ void CKestraDeskDlg::OnMenuButton()
     PopupMenu menu = m_chipMenu.CascadeMenu();
     if (int nID = TrackPopupMenuAt(menu, Services().GetCursorPos()))
         SendCommand(nID);
+}
+
+void CKestraDeskDlg::OnOpenPrevious()
+{
+    FileDialogRequest request;
+    request.bOpen = true;
+    request.strDefExt = QStringLiteral("frm");
+    request.strFilter = QStringLiteral("Form Files(*.frm;*.txt)|*.frm;*.txt|All Files(*.*)|*.*||");
+    QString strForm;
+    if (Services().FileDialog(request, strForm) != IDOK)
+        return;
+    auto pPrevious = std::make_unique<PreviousOrder>();
+    QString strError;
+    if (!pPrevious->Open(strForm, &strError)) {
+        Services().MessageBox(QStringLiteral("The order %1 cannot be ordered again:\n%2").arg(strForm, strError),
+                              QString(), MessageIcon::Error);
+        return;
+    }
+    const QString strChip = pPrevious->Verdict().form.strPartNo;
+    if (m_chipMenu.FindIgnoringCase(strChip).isEmpty()) {
+        Services().MessageBox(QStringLiteral("The chip %1 of the order %2 is not offered here.").arg(strChip, strForm),
+                              QString(), MessageIcon::Error);
+        return;
+    }
+    m_pPreviousOrder = std::move(pPrevious);
+    TakePreviousOrder(*m_pPreviousOrder);
+}
+
+void CKestraDeskDlg::TakePreviousOrder(const PreviousOrder& previous)
+{
+    const OrderForm& form = previous.Verdict().form;
+    SetDlgItemText(IDC_CHIP, m_chipMenu.FindIgnoringCase(form.strPartNo));
+    ChangeChip();
+    const OrderImage images[SelectorCount] = {OrderImage::Aprom, OrderImage::Ldrom, OrderImage::DataFlash,
+                                              OrderImage::SpiFlash};
+    for (int i = 0; i < SelectorCount; ++i)
+        if (C_PathSelectCtrl* pSelector = SelectorAt(Selector(i)))
+            pSelector->TakePreviousOrderImage(previous.ImageFile(images[i]));
+    FormInfo& defaults = m_chipDefaults[PartNumber()];
+    defaults.nConfigCount = qint32(std::min<qsizetype>(form.words.size(), FormInfo::kMaxWords));
+    for (int i = 0; i < defaults.nConfigCount; ++i)
+        defaults.dwConfig[i] = form.words.at(i);
+    defaults.strCustomerName = form.strCustomerName;
+    defaults.strCustomerCode = form.strCustomerCode;
+    m_handedBack.insert(PartNumber());
 }
 
 void CKestraDeskDlg::OnChipCommand(int nID)

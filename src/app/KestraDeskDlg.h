@@ -12,6 +12,7 @@
 #include <vector>
 
 class I_ItemProperty;
+class PreviousOrder;
 class WizardSource;
 struct FormInfo;
 
@@ -51,6 +52,10 @@ private:
     void OnChipButton();
     void OnAbout();
     void OnMenuButton();
+    void OnOpenPrevious();
+    // The previous order's chip, images, words and customer fields, as
+    // after "Back" from its family dialog.
+    void TakePreviousOrder(const PreviousOrder& previous);
     void OnChipCommand(int nID);
     void ChangeChip();
     bool LoadChipData();
@@ -84,4 +89,6 @@ private:
     std::vector<std::unique_ptr<C_PathSelectCtrl>> m_selectors;
     std::unique_ptr<C_ImageWnd> m_pLogo;
     CZyMFCButton m_menuButton;
+    // The previous order opened last: its image copies live for the session.
+    std::unique_ptr<PreviousOrder> m_pPreviousOrder;
 };

@@ -16,6 +16,7 @@ constexpr int IDC_DATAF_HOLDER = 1028;
 constexpr int IDC_SPIF_HOLDER = 1029;
 constexpr int IDC_MENU_BUTTON = 1030;
 constexpr int IDC_ABOUT_BUTTON = 1031;  // opens the About box, as F1 does
+constexpr int IDC_OPEN_PREVIOUS = 1032;  // a re-order: the chip, images and words of a finished order
 constexpr int IDC_LOGO_WND = 11234;  // made at run time over IDC_LOGO_AREA
 
 // Window menu entry of the About box; system commands compare with the four

@@ -157,6 +157,19 @@ void C_PathSelectCtrl::OnBrowser()
     UpdateData(false);
 }
 
+void C_PathSelectCtrl::TakePreviousOrderImage(const QString& strCopy)
+{
+    m_bEnable = strCopy.isEmpty() ? 0 : 1;
+    CheckDlgButton(IDC_SELECT_ENABLE, m_bEnable);
+    Refresh(strCopy);
+    if (!strCopy.isEmpty() && FileProblem(strCopy).isEmpty()) {
+        QString strSummary;
+        FileSummary(strCopy, &strSummary);
+        SetDlgItemText(IDC_SELECT_INFO, QStringLiteral("From the previous order: %1").arg(strSummary));
+    }
+    UpdateData(false);
+}
+
 QString C_PathSelectCtrl::OnToolTipText(int nIDControl)
 {
     if (nIDControl == IDC_SELECT_PATH && !m_strFullPath.isEmpty())

@@ -42,6 +42,9 @@ public:
     // Re-checks the file against the chip (availability, size limit) and
     // shows the result. A path handed in while unavailable is dropped.
     void Refresh(const QString& strPath);
+    // Ticks the selector with a previous order's image (its private copy)
+    // and says on the information line where it comes from; empty: unticked.
+    void TakePreviousOrderImage(const QString& strCopy);
 
 protected:
     bool OnInitDialog() override;

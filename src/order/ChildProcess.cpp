@@ -7,6 +7,7 @@
 #ifdef Q_OS_LINUX
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 #endif
 
@@ -21,6 +22,19 @@ const char* const kSource = "ChildProcess";
 void DieWithParent(pid_t parent)
 {
     if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != parent)
+        ::_exit(127);
+}
+
+// Also between fork and exec: a file the child writes cannot grow past the
+// limit, whatever sizes its input claims.
+void LimitFileSize(quint64 bytes)
+{
+    if (bytes == 0)
+        return;
+    // A child stopped by the limit leaves no core file behind either.
+    const struct rlimit limit {rlim_t(bytes), rlim_t(bytes)};
+    const struct rlimit noCore {0, 0};
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0 || ::setrlimit(RLIMIT_CORE, &noCore) != 0)
         ::_exit(127);
 }
 #endif
@@ -53,7 +67,11 @@ bool C_ChildProcess::Launch(const QString& program, const QStringList& arguments
         m_pProcess->setStandardInputFile(QProcess::nullDevice());
 #ifdef Q_OS_LINUX
     const pid_t parent = ::getpid();
-    m_pProcess->setChildProcessModifier([parent] { DieWithParent(parent); });
+    const quint64 fileSizeLimit = m_nFileSizeLimit;
+    m_pProcess->setChildProcessModifier([parent, fileSizeLimit] {
+        DieWithParent(parent);
+        LimitFileSize(fileSizeLimit);
+    });
 #endif
     m_pProcess->start(program, arguments, input ? QIODevice::ReadWrite : QIODevice::ReadOnly);
     if (input && m_pProcess->waitForStarted()) {

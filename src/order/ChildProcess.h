@@ -36,6 +36,9 @@ public:
     // As Start, with input written to the child's standard input, which is
     // then closed. input is never logged.
     bool StartWithInput(const QString& program, const QStringList& arguments, const QByteArray& input);
+    // Before Start: no file the child writes may grow past bytes (Linux; the
+    // child ends by a signal when one would). 0, the default, sets no limit.
+    void SetFileSizeLimit(quint64 bytes) { m_nFileSizeLimit = bytes; }
 
     // Appends every byte the child writes to output, byte for byte, until the
     // child ends. True when it ended on its own within timeoutMs; false when
@@ -59,4 +62,5 @@ private:
     bool m_bStarted = false;
     bool m_bFinished = false;
     bool m_bTimedOut = false;
+    quint64 m_nFileSizeLimit = 0;
 };

@@ -130,7 +130,7 @@ bool LoadConverted(Order* order, OrderImage image, OrderIssues* issues)
 
 bool IsConverted(const Order& order, OrderImage image)
 {
-    return !order.rawImages && ChosenFileFormat(order.Image(image).strPath) != FirmwareFormat::Raw;
+    return !order.rawImages[int(image)] && ChosenFileFormat(order.Image(image).strPath) != FirmwareFormat::Raw;
 }
 
 bool LoadImage(Order* order, OrderImage image, OrderIssues* issues)

@@ -6,6 +6,7 @@
 #include "Order.h"
 #include "OrderCodec.h"
 #include "PathHelpers.h"
+#include "PreviousOrder.h"
 #include "ReadmeText.h"
 #include "VX36RequestForm.h"
 
@@ -197,11 +198,12 @@ FormValueList TemplateFormValues(const Order& order)
         add("CustomerCodeChip", order.chip.customerCodeChip.isEmpty() ? order.chip.name : order.chip.customerCodeChip);
     add("CustomerCode", order.customerCode);
     add("CustomerName", order.customerName);
-    add("ApRomFile", aprom.strPath);
-    add("LdRomFile", ldrom.strPath);
+    // An image of a previous order is stated where that order stated it.
+    add("ApRomFile", StatedImagePath(aprom.strPath));
+    add("LdRomFile", StatedImagePath(ldrom.strPath));
     if (spi)
-        add("SpiFlashFile", spiFlash.strPath);
-    add("DataFlashFile", dataFlash.strPath);
+        add("SpiFlashFile", StatedImagePath(spiFlash.strPath));
+    add("DataFlashFile", StatedImagePath(dataFlash.strPath));
     add("CheckSum_Aprom", ChecksumText(aprom));
     add("CheckSum_Ldrom", ChecksumText(ldrom));
     if (spi)

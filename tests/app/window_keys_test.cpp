@@ -124,7 +124,7 @@ TEST_F(WindowKeys, TabFollowsTheReadingOrderAndMnemonicsReachTheirControls)
                 }
             order.append(nFocus);
         }
-        const QList<int> expected = {IDC_CHIP, IDC_MENU_BUTTON, IDC_ABOUT_BUTTON,
+        const QList<int> expected = {IDC_CHIP, IDC_MENU_BUTTON, IDC_OPEN_PREVIOUS, IDC_ABOUT_BUTTON,
                                      IDC_SELECT_ENABLE, IDC_SELECT_PATH, IDC_SELECT_BROWSER,   // APROM
                                      IDC_SELECT_ENABLE, IDC_SELECT_PATH, IDC_SELECT_BROWSER,   // LDROM
                                      IDC_SELECT_ENABLE, IDC_SELECT_PATH, IDC_SELECT_BROWSER};  // DATAF

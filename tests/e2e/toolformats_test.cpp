@@ -121,7 +121,7 @@ TEST_F(ToolFormatsTest, AHexOrderEqualsTheRawOrderInEveryByteAndChecksum)
     EXPECT_TRUE(ReadTestFile(Work(QStringLiteral("hex/order.frm"))).contains("firmware.hex.bin"));
 }
 
-TEST_F(ToolFormatsTest, RawPacksTheFileAsItIsInMakeAndBatch)
+TEST_F(ToolFormatsTest, RawPacksTheFileAsItIsInMakeReorderAndBatch)
 {
     const QString apromBin = Work(QStringLiteral("firmware.bin"));
     ASSERT_TRUE(WriteTestFile(apromBin, PatternBytes(0x400, 3)));
@@ -133,6 +133,16 @@ TEST_F(ToolFormatsTest, RawPacksTheFileAsItIsInMakeAndBatch)
     EXPECT_EQ(images[0].toObject()[QStringLiteral("name")].toString(), QStringLiteral("firmware.hex"));
     EXPECT_EQ(images[0].toObject()[QStringLiteral("sourceFormat")].toString(), QStringLiteral("raw"));
     EXPECT_EQ(images[0].toObject()[QStringLiteral("size")].toInt(), ReadTestFile(hex).size());
+
+    // A re-order takes the previous archive's bytes as they are, even when
+    // they read as HEX.
+    const ToolRun again = Tool({QStringLiteral("make"), QStringLiteral("--from"), Work(QStringLiteral("raw/order.frm")),
+                                QStringLiteral("--form"), Work(QStringLiteral("raw/again.frm")), QStringLiteral("--json")});
+    ASSERT_EQ(again.exit, 0) << again.err.toStdString();
+    const QJsonArray kept = ArchiveOf(again);
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(kept[0].toObject()[QStringLiteral("sourceFormat")].toString(), QStringLiteral("raw"));
+    EXPECT_EQ(kept[0].toObject()[QStringLiteral("size")].toInt(), ReadTestFile(hex).size());
 
     // A batch line says the same with "raw"; without it the file is converted.
     ASSERT_TRUE(QDir().mkpath(Work(QStringLiteral("batch"))));

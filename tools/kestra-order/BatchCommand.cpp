@@ -116,7 +116,7 @@ bool ReadBatchRequest(const QJsonObject& line, MakeRequest* request, QString* er
     request->overwrite = line.value(QLatin1String("overwrite")).toBool();
     request->strict = line.value(QLatin1String("strict")).toBool();
     request->dryRun = line.value(QLatin1String("dryRun")).toBool();
-    request->raw = line.value(QLatin1String("raw")).toBool();
+    std::fill(std::begin(request->rawImages), std::end(request->rawImages), line.value(QLatin1String("raw")).toBool());
     return true;
 }
 

@@ -16,7 +16,9 @@ const CommandHelp kCommands[] = {
      "  kestra-order make --chip PART --form PATH [--aprom F] [--ldrom F]\n"
      "                    [--dataflash F] [--spiflash F] --customer NAME --code CODE\n"
      "                    [--options FILE] [--overwrite] [--strict] [--dry-run] [--raw]\n"
-     "                    [--json]\n",
+     "                    [--json]\n"
+     "  kestra-order make --from OLD.frm --form PATH [--aprom F] ... [--customer NAME]\n"
+     "                    [--code CODE] [--set KEY=VALUE]... [--options FILE] [--dry-run]\n",
      "make     writes the form file, its .7z archive and its read-me as one: either\n"
      "         the whole new order stands afterwards or the old one is untouched.\n"
      "         Every path is taken as given: no extension is added. The options\n"
@@ -30,7 +32,13 @@ const CommandHelp kCommands[] = {
      "         warnings and writes nothing. An image given as Intel HEX, S-record\n"
      "         or ELF (known by its content) is archived as its memory image,\n"
      "         named after the file with .bin added; --raw packs every image\n"
-     "         file as it is.\n"},
+     "         file as it is.\n"
+     "         --from OLD.frm re-orders a previous order: its chip, words, customer\n"
+     "         fields and images (the bytes its archive holds, never the files at\n"
+     "         its old paths), then what the command line gives on top (an image,\n"
+     "         a customer field, --set KEY=VALUE for one option, --options FILE).\n"
+     "         The old order must verify first. The summary ends with what differs\n"
+     "         from the old order; with --dry-run only that is shown.\n"},
     {"batch", "  kestra-order batch LIST|-\n",
      "batch    makes every order of LIST (\"-\": standard input) in one run: one JSON\n"
      "         object a line with make's options as keys (\"chip\", \"form\", \"aprom\",\n"

@@ -11,6 +11,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace {
 
 MakeOutcome& Stop(MakeOutcome& outcome, OrderExit exit, const QString& error)
@@ -105,11 +107,16 @@ bool MakeWords(const MakeRequest& request, MakeOutcome* outcome, OrderIssues* is
         Stop(*outcome, OrderUsageError, error);
         return false;
     }
-    const OptionValues defaults = DefaultValues(*order.family, order.chip);
-    outcome->values = defaults;
+    for (auto it = request.setValues.cbegin(); it != request.setValues.cend(); ++it)
+        given.insert(it.key(), it.value());
+    // The chip's defaults, or a previous order's values over them.
+    OptionValues start = DefaultValues(*order.family, order.chip);
+    for (auto it = request.startValues.cbegin(); it != request.startValues.cend(); ++it)
+        start.insert(it.key(), it.value());
+    outcome->values = start;
     for (auto it = given.cbegin(); it != given.cend(); ++it)
         outcome->values.insert(it.key(), it.value());
-    PlaceDataFlashBase(given, defaults, order, &outcome->values);
+    PlaceDataFlashBase(given, start, order, &outcome->values);
     order.words = Encode(*order.family, order.chip, outcome->values, issues);
     return true;
 }
@@ -216,7 +223,7 @@ MakeOutcome MakeOrder(const MakeRequest& request)
     order.customerName = request.customer;
     order.customerCode = request.code;
     order.paths = OrderPaths::ForForm(QFileInfo(request.form).absoluteFilePath());
-    order.rawImages = request.raw;
+    std::copy(std::begin(request.rawImages), std::end(request.rawImages), std::begin(order.rawImages));
 
     OrderIssues issues;
     LoadOrderImages(&order, &issues);

@@ -20,10 +20,14 @@ struct MakeRequest
     QString customer;
     QString code;
     QString optionsFile;   // empty: the chip's default values
+    OptionValues startValues;  // a re-order: the previous order's values, under the options file
+    OptionValues setValues;    // single options given on the command line, over the options file
     bool overwrite = false;
     bool strict = false;   // warnings refuse the order
     bool dryRun = false;   // everything but the writing
-    bool raw = false;      // the image files are packed as they are, whatever they look like
+    // By OrderImage: packed as the file is, whatever it looks like (--raw,
+    // and a re-order's images, which are the previous archive's bytes).
+    bool rawImages[kOrderImageCount] = {};
 };
 
 struct MakeOutcome

@@ -51,12 +51,6 @@ QJsonObject OptionJson(const FamilyOption& option)
     return json;
 }
 
-QString ChoiceText(const FamilyOption& option, const QString& value)
-{
-    const OptionChoice* choice = option.ChoiceOf(value);
-    return choice ? choice->text : value;
-}
-
 QJsonArray DecodedOptionsJson(const QList<const FamilyOption*>& offered, const OptionValues& decoded)
 {
     QJsonArray options;

@@ -3,6 +3,7 @@
 // the tool: one option object (key, caption, kind, control, word, mask), one
 // spelling of a word ("0x%08X").
 
+#include "ChipDescription.h"
 #include "FamilyDescription.h"
 
 #include <QJsonArray>
@@ -25,10 +26,6 @@ quint32 MovedBits(const FamilyOption& option);
 
 // key, caption, kind, control, word ("Config0"), mask (MovedBits).
 QJsonObject OptionJson(const FamilyOption& option);
-
-// The text the dialog shows for a value of the option; the value itself
-// when the option names none (a hexadecimal address).
-QString ChoiceText(const FamilyOption& option, const QString& value);
 
 // Each option with the value the words select (options whose bits name no
 // value have an empty value), in the order given.

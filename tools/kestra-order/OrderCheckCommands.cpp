@@ -1,8 +1,8 @@
 #include "OrderCheckCommands.h"
 
-#include "OrderDiff.h"
+#include "ComparisonOutput.h"
 #include "OrderExit.h"
-#include "OrderVerify.h"
+#include "VerdictOutput.h"
 #include "ToolOutput.h"
 
 namespace {

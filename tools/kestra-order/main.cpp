@@ -9,18 +9,22 @@
 #include "OptionJson.h"
 #include "OrderCheckCommands.h"
 #include "OrderSummary.h"
+#include "ComparisonOutput.h"
+#include "ReorderCommand.h"
+#include "VerdictOutput.h"
 #include "ToolCommandLine.h"
 #include "ToolOutput.h"
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <optional>
 
 namespace {
 
 const char* const kImageFlags[kOrderImageCount] = {"aprom", "ldrom", "dataflash", "spiflash"};
 const char* const kValueOptions[] = {"chip", "form", "aprom", "ldrom", "dataflash", "spiflash", "customer", "code",
-                                     "options"};
+                                     "options", "from", "set"};
 const char* const kSwitches[] = {"overwrite", "strict", "json", "dry-run", "raw", "version"};
 
 OrderExit UsageError(const C_ToolCommandLine& line, const QString& message)
@@ -48,13 +52,19 @@ std::optional<QString> FileValue(C_ToolCommandLine& line, const QString& name, Q
 
 bool ReadMakeRequest(C_ToolCommandLine& line, MakeRequest* request, QString* error)
 {
+    // A re-order takes the chip and the customer fields from the previous order.
+    const bool reorder = line.IsSet(QStringLiteral("from"));
     for (const char* required : {"chip", "form", "customer", "code"})
-        if (!line.IsSet(QString::fromLatin1(required))) {
+        if (!line.IsSet(QString::fromLatin1(required)) && (!reorder || qstrcmp(required, "form") == 0)) {
             *error = QStringLiteral("make needs --%1").arg(QString::fromLatin1(required));
             return false;
         }
     if (line.Positional().size() > 1) {
         *error = QStringLiteral("make takes no other arguments");
+        return false;
+    }
+    if (!reorder && line.IsSet(QStringLiteral("set"))) {
+        *error = QStringLiteral("--set is for a re-order (--from); give the options of a new order in --options");
         return false;
     }
     request->chip = line.Parser().value(QStringLiteral("chip"));
@@ -78,7 +88,7 @@ bool ReadMakeRequest(C_ToolCommandLine& line, MakeRequest* request, QString* err
     request->overwrite = line.IsSet(QStringLiteral("overwrite"));
     request->strict = line.IsSet(QStringLiteral("strict"));
     request->dryRun = line.IsSet(QStringLiteral("dry-run"));
-    request->raw = line.IsSet(QStringLiteral("raw"));
+    std::fill(std::begin(request->rawImages), std::end(request->rawImages), line.IsSet(QStringLiteral("raw")));
     return true;
 }
 
@@ -108,12 +118,53 @@ void ReportMake(const MakeOutcome& outcome, bool dryRun, bool json)
     PrintOut(QStringLiteral("%1\n%2\n%3\n").arg(paths.form, paths.archive, paths.readme));
 }
 
+// A re-order's report: a previous order that does not verify is refused
+// with verify's report; the new order's summary ends with what differs.
+void ReportReorder(const ReorderOutcome& outcome, bool dryRun, bool json)
+{
+    if (json) {
+        for (const QString& warning : outcome.make.warnings)
+            PrintWarning(warning);
+        for (const QString& error : outcome.make.errors)
+            PrintError(error);
+        QJsonObject summary = OrderSummaryJson(outcome.make, dryRun);
+        summary[QStringLiteral("from")] = outcome.previous.form.strPath;
+        if (!outcome.previousHolds)
+            summary[QStringLiteral("previous")] = VerdictJson(outcome.previous);
+        if (outcome.compared)
+            summary[QStringLiteral("differences")] = ComparisonJson(outcome.comparison)[QStringLiteral("differences")];
+        PrintJson(summary);
+        return;
+    }
+    if (!outcome.previousHolds) {
+        PrintError(outcome.make.errors.join(QLatin1Char('\n')));
+        PrintOut(VerdictText(outcome.previous));
+        return;
+    }
+    if (dryRun) {
+        for (const QString& warning : outcome.make.warnings)
+            PrintWarning(warning);
+        for (const QString& error : outcome.make.errors)
+            PrintError(error);
+    } else {
+        ReportMake(outcome.make, false, false);
+    }
+    if (outcome.compared)
+        PrintOut(ComparisonText(outcome.comparison));
+}
+
 OrderExit RunMake(C_ToolCommandLine& line)
 {
     MakeRequest request;
     QString error;
     if (!ReadMakeRequest(line, &request, &error))
         return UsageError(line, error);
+    if (line.IsSet(QStringLiteral("from"))) {
+        const ReorderOutcome outcome = Reorder(line.Parser().value(QStringLiteral("from")), request,
+                                               line.Parser().values(QStringLiteral("set")));
+        ReportReorder(outcome, request.dryRun, line.IsSet(QStringLiteral("json")));
+        return outcome.make.exit;
+    }
     const MakeOutcome outcome = MakeOrder(request);
     ReportMake(outcome, request.dryRun, line.IsSet(QStringLiteral("json")));
     return outcome.exit;

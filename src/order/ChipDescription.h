@@ -39,5 +39,9 @@ QList<const FamilyOption*> OfferedOptions(const FamilyDescription& family, const
 // Of those, the ones an options file may change: not the fixed ones.
 QList<const FamilyOption*> ChoosableOptions(const FamilyDescription& family, const ChipFacts& chip);
 
+// The text the dialog shows for a value of the option; the value itself
+// when the option names none (a hexadecimal address).
+QString ChoiceText(const FamilyOption& option, const QString& value);
+
 // Per word, the bits no option of the family sets.
 QList<quint32> BitsOutsideOptions(const FamilyDescription& family);

@@ -3,7 +3,8 @@
 // options (by the names `decode` gives them), the images (by their stated
 // checksums) and the customer fields.
 
-#include <QJsonObject>
+#include "OrderVerify.h"
+
 #include <QList>
 #include <QString>
 
@@ -23,5 +24,4 @@ struct OrderComparison
 };
 
 OrderComparison CompareOrders(const QString& strOldForm, const QString& strNewForm);
-QString ComparisonText(const OrderComparison& comparison);
-QJsonObject ComparisonJson(const OrderComparison& comparison);
+OrderComparison CompareForms(const OrderForm& oldForm, const OrderForm& newForm);

@@ -5,8 +5,8 @@
 // stated checksum is recomputed from the archive's contents.
 
 #include "FamilyDescription.h"
+#include "OrderArchive.h"
 
-#include <QJsonObject>
 #include <QList>
 #include <QString>
 #include <QtGlobal>
@@ -58,6 +58,8 @@ struct OrderForm
 };
 
 OrderForm ReadOrderForm(const QString& strFormPath);
+// The same for a form's bytes; strFormPath is where it stands or would stand.
+OrderForm ReadOrderFormBytes(const QByteArray& file, const QString& strFormPath);
 
 // The options the stated words select, as `decode` names them.
 struct StatedOptions
@@ -76,8 +78,7 @@ struct OrderVerdict
     OrderForm form;
     QList<OrderFinding> findings;  // every finding, in the order checked
     StatedOptions options;
+    QList<ArchiveMember> members;  // the archive's members as extracted, with their bytes
 };
 
 OrderVerdict VerifyOrder(const QString& strFormPath);
-QString VerdictText(const OrderVerdict& verdict);
-QJsonObject VerdictJson(const OrderVerdict& verdict);

@@ -8,11 +8,9 @@
 #include "ModuleInfo.h"
 #include "ArchiveMemberName.h"
 #include "ChipDescription.h"
-#include "OptionJson.h"
 #include "OrderArchive.h"
 #include "OrderCodec.h"
 #include "RegularFile.h"
-#include "ToolOutput.h"
 #include "OrderFormText.h"
 #include "PathHelpers.h"
 #include "ReadmeText.h"
@@ -22,7 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonArray>
+#include <QMutex>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
@@ -96,7 +94,7 @@ QList<const FamilyDescription*> TemplateFamilies()
 
 // The four templates as the wizard library renders them, taken out of the
 // template archive beside it into a private folder.
-bool LoadTemplates(QMap<QString, std::string>* pTemplates, QString* pProblem)
+bool ExtractTemplates(QMap<QString, std::string>* pTemplates, QString* pProblem)
 {
     const QString strArchive = JoinPath(ModuleFolder(), {QStringLiteral("FormTempl.info")});
     const QString strArchiver = FindArchiver();
@@ -125,6 +123,21 @@ bool LoadTemplates(QMap<QString, std::string>* pTemplates, QString* pProblem)
         *pProblem = QStringLiteral("cannot take the form templates out of %1").arg(strArchive);
         return false;
     }
+    return true;
+}
+
+// The templates are taken out once per process: the archive's key
+// derivation costs more than reading a form.
+bool LoadTemplates(QMap<QString, std::string>* pTemplates, QString* pProblem)
+{
+    static QMutex mutex;
+    static QMap<QString, std::string> templates;
+    const QMutexLocker lock(&mutex);
+    if (templates.isEmpty() && !ExtractTemplates(&templates, pProblem)) {
+        templates.clear();
+        return false;
+    }
+    *pTemplates = templates;
     return true;
 }
 
@@ -354,10 +367,11 @@ quint64 MemberLimit(const OrderForm& form)
     return nLargest == 0 ? kNoChipHasMore : nLargest;
 }
 
-void CheckArchive(const OrderForm& form, QList<OrderFinding>& findings)
+void CheckArchive(const OrderForm& form, QList<OrderFinding>& findings, QList<ArchiveMember>* pMembers)
 {
     const QString strArchive = QFileInfo(form.strPath).absolutePath() + QLatin1Char('/') + ArchiveNameFor(form.strPath);
-    const ArchiveContents contents = ReadOrderArchive(strArchive, MemberLimit(form));
+    ArchiveContents contents = ReadOrderArchive(strArchive, MemberLimit(form));
+    *pMembers = contents.members;
     const QString strCheck = QStringLiteral("archive");
     if (!contents.bTested || !contents.bListed) {
         Add(findings, strCheck, OrderFinding::Failed, contents.strProblem);
@@ -465,19 +479,6 @@ void CheckReservedBits(const StatedOptions& options, QList<OrderFinding>& findin
                     .arg(Hex(options.notAtFixedValue.at(i), 8)));
 }
 
-QString ResultWord(OrderFinding::Result result)
-{
-    switch (result) {
-    case OrderFinding::Ok:
-        return QStringLiteral("ok");
-    case OrderFinding::Failed:
-        return QStringLiteral("failed");
-    case OrderFinding::Info:
-        break;
-    }
-    return QStringLiteral("info");
-}
-
 } // namespace
 
 OrderForm ReadOrderForm(const QString& strFormPath)
@@ -491,6 +492,13 @@ OrderForm ReadOrderForm(const QString& strFormPath)
             QStringLiteral("cannot read the form: %1").arg(strReason));
         return form;
     }
+    return ReadOrderFormBytes(file, strFormPath);
+}
+
+OrderForm ReadOrderFormBytes(const QByteArray& file, const QString& strFormPath)
+{
+    OrderForm form;
+    form.strPath = QFileInfo(strFormPath).absoluteFilePath();
     if (!ReadVX36(file, &form) && !ReadTemplateForm(file, &form)) {
         form.kind = OrderForm::NotAnOrder;
         Add(form.findings, QStringLiteral("form"), OrderFinding::Failed,
@@ -544,75 +552,10 @@ OrderVerdict VerifyOrder(const QString& strFormPath)
         Add(verdict.findings, QStringLiteral("option"), OrderFinding::Failed,
             QStringLiteral("the words cannot be read as options: %1").arg(strError));
     }
-    CheckArchive(verdict.form, verdict.findings);
+    CheckArchive(verdict.form, verdict.findings, &verdict.members);
     CheckReadme(verdict.form, verdict.findings);
     const bool bFailed = std::any_of(verdict.findings.begin(), verdict.findings.end(),
                                      [](const OrderFinding& f) { return f.result == OrderFinding::Failed; });
     verdict.nExit = bFailed ? 1 : 0;
     return verdict;
-}
-
-QString VerdictText(const OrderVerdict& verdict)
-{
-    QString text;
-    if (verdict.form.kind != OrderForm::NotAnOrder) {
-        QStringList words;
-        for (quint32 dwWord : verdict.form.words)
-            words.append(Hex(dwWord, 8));
-        text += QStringLiteral("%1: %2 order for %3 (%4), customer %5, code %6, words %7\n")
-                    .arg(Escaped(verdict.form.strPath), verdict.form.strFamily, Escaped(verdict.form.strPartNo),
-                         verdict.form.strTemplate.isEmpty() ? QStringLiteral("VX36 form") : verdict.form.strTemplate,
-                         Escaped(verdict.form.strCustomerName), Escaped(verdict.form.strCustomerCode),
-                         words.isEmpty() ? QStringLiteral("none") : words.join(QLatin1Char(' ')));
-    }
-    int nFailed = 0;
-    for (const OrderFinding& finding : verdict.findings) {
-        nFailed += finding.result == OrderFinding::Failed ? 1 : 0;
-        text += QStringLiteral("%1 %2: %3\n").arg(ResultWord(finding.result).leftJustified(6), finding.strCheck,
-                                                  Escaped(finding.strText));
-    }
-    if (verdict.nExit == 0)
-        text += QStringLiteral("The order holds: form, archive and read-me agree.\n");
-    else if (verdict.nExit == 1)
-        text += QStringLiteral("The order does not hold: %1 check(s) failed.\n").arg(nFailed);
-    return text;
-}
-
-QJsonObject VerdictJson(const OrderVerdict& verdict)
-{
-    QJsonArray findings;
-    for (const OrderFinding& finding : verdict.findings)
-        findings.append(QJsonObject{{QStringLiteral("check"), finding.strCheck},
-                                    {QStringLiteral("result"), ResultWord(finding.result)},
-                                    {QStringLiteral("text"), finding.strText}});
-    QJsonArray words;
-    for (quint32 dwWord : verdict.form.words)
-        words.append(Hex(dwWord, 8));
-    QJsonArray images;
-    for (const StatedImage& image : verdict.form.images) {
-        QJsonObject object{{QStringLiteral("label"), image.strLabel},
-                           {QStringLiteral("stated"), image.strStatedPath},
-                           {QStringLiteral("archiveName"), image.strArchiveName},
-                           // As the form states it: the low 16 bits of the byte
-                           // sum (template forms) or all 32 (VX36 forms).
-                           {QStringLiteral("statedChecksum"), Hex(image.dwSum, image.bCrc ? 4 : 6)},
-                           {QStringLiteral("statedChecksumBits"), image.bCrc ? 16 : 32}};
-        if (image.bCrc)
-            object.insert(QStringLiteral("crc32"), Hex(image.dwCrc, 8));
-        images.append(object);
-    }
-    const QJsonArray options = DecodedOptionsJson(verdict.options.offered, verdict.options.values);
-    return QJsonObject{{QStringLiteral("command"), QStringLiteral("verify")},
-                       {QStringLiteral("form"), verdict.form.strPath},
-                       {QStringLiteral("ok"), verdict.nExit == 0},
-                       {QStringLiteral("exitCode"), verdict.nExit},
-                       {QStringLiteral("family"), verdict.form.strFamily},
-                       {QStringLiteral("template"), verdict.form.strTemplate},
-                       {QStringLiteral("partNo"), verdict.form.strPartNo},
-                       {QStringLiteral("customerName"), verdict.form.strCustomerName},
-                       {QStringLiteral("customerCode"), verdict.form.strCustomerCode},
-                       {QStringLiteral("words"), words},
-                       {QStringLiteral("images"), images},
-                       {QStringLiteral("options"), options},
-                       {QStringLiteral("findings"), findings}};
 }

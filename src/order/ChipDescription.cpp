@@ -3,7 +3,6 @@
 #include "ChipDelivery.h"
 #include "ChipItemRegistry.h"
 #include "ItemProperty.h"
-#include "OptionJson.h"
 
 #include <QJsonArray>
 
@@ -96,4 +95,10 @@ QList<quint32> BitsOutsideOptions(const FamilyDescription& family)
         if (option.word >= 0 && option.word < family.wordCount)
             outside[option.word] &= ~option.mask;
     return outside;
+}
+
+QString ChoiceText(const FamilyOption& option, const QString& value)
+{
+    const OptionChoice* choice = option.ChoiceOf(value);
+    return choice ? choice->text : value;
 }

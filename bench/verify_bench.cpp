@@ -1,0 +1,102 @@
+// verify of an order of a chip's largest images (VX43F256C, random bytes),
+// in this process (the archive extracted once; the templates taken out once
+// per process) and as a whole `kestra-order verify` process, against the
+// archiver's own `t` of the same archive, in the same run.
+
+#include "KestraLib.h"
+#include "ModuleInfo.h"
+#include "OrderVerify.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+
+namespace {
+
+struct LargestOrder
+{
+    QTemporaryDir dir;
+    QString form;
+
+    LargestOrder()
+    {
+        const struct
+        {
+            const char* pszFlag;
+            const char* pszName;
+            int nSize;
+        } kImages[] = {{"--aprom", "app.bin", 0x3F000},
+                       {"--ldrom", "ldrom.bin", 0x2000},
+                       {"--dataflash", "data.bin", 0x1000},
+                       {"--spiflash", "spi.bin", 0x100000}};
+        form = dir.filePath("order/order.frm");
+        QStringList args = {"make", "--chip", "VX43F256C", "--form", form, "--customer", "Bench", "--code", "1",
+                            "--options", dir.filePath("options.ini"), "-q"};
+        QRandomGenerator random(12345);
+        for (const auto& image : kImages) {
+            QByteArray bytes(image.nSize, '\0');
+            random.fillRange(reinterpret_cast<quint32*>(bytes.data()), image.nSize / 4);
+            QFile file(dir.filePath(image.pszName));
+            if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+                std::abort();
+            args << image.pszFlag << file.fileName();
+        }
+        QFile options(dir.filePath("options.ini"));
+        if (!options.open(QIODevice::WriteOnly)
+            || options.write("[GenformWizard]\nDataFlash=1\nDataFlashBaseAddr=0003F000\n") <= 0)
+            std::abort();
+        options.close();
+        if (QProcess::execute(KESTRA_BIN_DIR "/kestra-order", args) != 0)
+            std::abort();
+        SetModuleFolderForTesting(QStringLiteral(KESTRA_BIN_DIR));
+    }
+};
+
+LargestOrder& Order()
+{
+    static LargestOrder order;
+    return order;
+}
+
+void RunOrAbort(const QString& program, const QStringList& args, int nExpected = 0)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.start(program, args);
+    if (!process.waitForFinished(60000) || process.exitCode() != nExpected)
+        std::abort();
+}
+
+void BM_ArchiverTest(benchmark::State& state)
+{
+    const QString archive = QString(Order().form).replace(".frm", ".7z");
+    const QString archiver = FindArchiver();
+    for (auto _ : state)
+        RunOrAbort(archiver, {"t", "-bd", "--", archive});
+}
+BENCHMARK(BM_ArchiverTest)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_VerifyInProcess(benchmark::State& state)
+{
+    const QString form = Order().form;
+    for (auto _ : state)
+        if (VerifyOrder(form).nExit != 0)
+            std::abort();
+}
+BENCHMARK(BM_VerifyInProcess)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_VerifyProcess(benchmark::State& state)
+{
+    const QString form = Order().form;
+    for (auto _ : state)
+        RunOrAbort(KESTRA_BIN_DIR "/kestra-order", {"verify", form, "-q"});
+}
+BENCHMARK(BM_VerifyProcess)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
