@@ -34,10 +34,10 @@ bool ReadElfSegments(const QByteArray& file, const QString& name, FirmwareRecord
         *error = QStringLiteral("%1: the ELF library cannot be used: %2").arg(name, LibelfError());
         return false;
     }
-    // libelf may rewrite a private image in place (byte order), so it reads
-    // a copy of its own and the caller's bytes stay as they are.
-    QByteArray image = file;
-    ElfHandle elf(elf_memory(image.data(), size_t(image.size())));
+    // Only the headers are read (no section data, no update), which libelf
+    // copies out and converts on its side: the bytes stay as they are, so
+    // a large file is not copied first.
+    ElfHandle elf(elf_memory(const_cast<char*>(file.constData()), size_t(file.size())));
     if (!elf || elf_kind(elf.get()) != ELF_K_ELF)
     {
         *error = QStringLiteral("%1: not a readable ELF file: %2").arg(name, LibelfError());

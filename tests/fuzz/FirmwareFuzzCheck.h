@@ -9,6 +9,8 @@
 
 #include <QString>
 
+#include <cstring>
+
 using FirmwareReader = bool (*)(const QByteArray&, const QString&, FirmwareRecords*, QString*);
 
 inline void CheckFirmwareReader(FirmwareReader read, const uint8_t* data, size_t size)
@@ -16,7 +18,10 @@ inline void CheckFirmwareReader(FirmwareReader read, const uint8_t* data, size_t
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
     FirmwareRecords records;
     QString error;
-    if (!read(bytes, QStringLiteral("fuzz"), &records, &error)) {
+    const bool done = read(bytes, QStringLiteral("fuzz"), &records, &error);
+    // The reader never writes into what it reads.
+    FUZZ_CHECK(size == 0 || std::memcmp(bytes.constData(), data, size) == 0);
+    if (!done) {
         FUZZ_CHECK(error.startsWith(QStringLiteral("fuzz: ")));
         return;
     }
