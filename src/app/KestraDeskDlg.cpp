@@ -421,9 +421,11 @@ bool CKestraDeskDlg::FinishOrder(const QString& strFormFilePath)
         Services().MessageBox(strText, QString(), MessageIcon::Error);
         return false;
     }
-    QString strReadme;
+    // The wizard's order writer puts the read-me in place with the form and
+    // the archive; it is written here only when the wizard left none.
+    const QString strReadme = ReadmePathFor(strFormFilePath);
     QString strReason;
-    if (!WriteReadme(strFormFilePath, &strReadme, &strReason)) {
+    if (!QFileInfo(strReadme).isFile() && !WriteReadme(strFormFilePath, nullptr, &strReason)) {
         // The order is complete without it, but the user must know.
         const QString strText = QStringLiteral("Cannot write the read-me file %1: %2\n"
                                                "Please send %3 and %4 to Corvane unchanged.")

@@ -1,9 +1,9 @@
 #include "DialogOrder.h"
 
+#include "CodeGenHandle.h"
 #include "ConfirmPreflight.h"
 #include "KestraDlgBase.h"
 #include "OrderWriter.h"
-#include "PreflightWarnings.h"
 #include "Services.h"
 #include "ZyLog.h"
 
@@ -40,7 +40,11 @@ void DialogOrder::ShowError(const QString& text, MessageIcon icon, bool log, int
 
 bool DialogOrder::ShowRefusal(const OrderIssue& refusal)
 {
-    ShowError(refusal.text, m_style.refusalIcon, m_style.logRefusals, __LINE__);
+    // A form named like its archive is told plainly, in every family.
+    if (refusal.code == OrderIssueCode::FormPathIsArchive)
+        ShowError(refusal.text, MessageIcon::None, false, __LINE__);
+    else
+        ShowError(refusal.text, m_style.refusalIcon, m_style.logRefusals, __LINE__);
     return false;
 }
 
@@ -61,12 +65,19 @@ bool DialogOrder::MayReplaceArchive(const QString& archive, bool* overwrite)
 
 bool DialogOrder::Compose(const Order& order, OrderContent* content)
 {
+    // A template form needs the engine; its absence is an error of the
+    // installation, told as such, where a template that fails is not.
+    if (order.family != nullptr && !order.family->templateName.isEmpty() && !CodeGenHandle::Load())
+    {
+        ShowError(QStringLiteral("Fail to create code gen engine."), MessageIcon::Error, true, __LINE__);
+        return false;
+    }
     QString reason;
     if (ComposeOrder(order, content, &reason))
         return true;
     ZyLog().LogAt(reason, ZYLOG_ERROR, m_logSource, __LINE__);
     Services().MessageBox(m_style.formFailureText ? m_style.formFailureText(reason) : reason, QString(),
-                          MessageIcon::Information);
+                          m_style.formFailureIcon);
     return false;
 }
 
@@ -83,6 +94,8 @@ DialogOrderResult DialogOrder::Produce(const Order& order, QString* messageLine)
         ShowRefusal(*refusal);
         return DialogOrderResult::Refused;
     }
+    if (onAccepted)
+        onAccepted();
     if (!C_KestraDlgBase::EnsureFormFolder(order.paths.form, m_logSource))
         return DialogOrderResult::Declined;
 
@@ -94,6 +107,10 @@ DialogOrderResult DialogOrder::Produce(const Order& order, QString* messageLine)
         return DialogOrderResult::Declined;
     if (!m_style.composeBeforeQuestions && !Compose(order, &content))
         return DialogOrderResult::Failed;
+    // A configuration-only run sends no images: there is no archive for a
+    // read-me to name.
+    if (content.images.isEmpty())
+        content.readme.clear();
 
     OrderWriteOptions options;
     options.overwrite = overwrite;
@@ -101,7 +118,8 @@ DialogOrderResult DialogOrder::Produce(const Order& order, QString* messageLine)
     if (written.status != OrderWriteStatus::Written)
     {
         ZyLog().LogAt(written.error, ZYLOG_ERROR, m_logSource, __LINE__);
-        ShowError(m_style.packFailedText.arg(order.paths.archive), MessageIcon::Error, true, __LINE__);
+        ShowError(m_style.packFailedText.arg(order.paths.archive), m_style.packFailedIcon, m_style.logPackFailed,
+                  __LINE__);
         return DialogOrderResult::Failed;
     }
     Services().MessageBox(m_style.savedText.arg(order.paths.form), QString(), MessageIcon::Information);

@@ -27,6 +27,9 @@ struct DialogOrderStyle
     bool logCanceled = false;
     QString savedText;            // "%1": the form file path
     QString packFailedText;       // "%1": the archive path
+    MessageIcon packFailedIcon;
+    bool logPackFailed = false;
+    MessageIcon formFailureIcon;
     bool composeBeforeQuestions = false;  // a form that cannot be made is told before any question
     // The message box text of a form that cannot be made, from its reason.
     std::function<QString(const QString& reason)> formFailureText;
@@ -49,6 +52,9 @@ public:
     // Runs the flow for order; *messageLine gets the refusal's text for
     // MessageLine.
     DialogOrderResult Produce(const Order& order, QString* messageLine);
+
+    // Called once the refusals are past, before the first question.
+    std::function<void()> onAccepted;
 
 private:
     bool ShowRefusal(const OrderIssue& refusal);

@@ -76,16 +76,6 @@ bool C_KestraDlgBase::RememberFormFilePath(const QString& strFamilyKey, const QS
         strFamilyKey, kFormFilePathEntry, strPath.isNull() ? QStringLiteral("") : strPath);
 }
 
-bool C_KestraDlgBase::CheckFormIsNotItsArchive(const QString& strFormPath)
-{
-    if (QFileInfo(strFormPath).suffix().compare(QLatin1String("7z"), Qt::CaseInsensitive) != 0)
-        return true;
-    Services().MessageBox(QStringLiteral("The form file %1 would be replaced by its own image archive; choose a name "
-                                         "whose extension is not .7z.")
-                              .arg(strFormPath));
-    return false;
-}
-
 bool C_KestraDlgBase::EnsureFormFolder(const QString& strFormPath, const char* pszLogSource)
 {
     const QString strFolder = QFileInfo(strFormPath).absolutePath();

@@ -64,11 +64,6 @@ public:
     // Keeps strPath as that location; false when the store refused it.
     static bool RememberFormFilePath(const QString& strFamilyKey, const QString& strPath);
 
-    // The order's archive takes the form file's name with ".7z", so a form
-    // named so would be replaced by its own archive (or replace it). False,
-    // after saying so in a message box, for such a form file path.
-    static bool CheckFormIsNotItsArchive(const QString& strFormPath);
-
     // The form file's folder, created when it is missing and the user agrees
     // ("Folder %1 didn't exist. Create it?"). False after saying why ("Abort"
     // when the user declines, "Fail to create folder %1. Abort!", logged

@@ -301,14 +301,6 @@ DialogTemplate TQ60Template()
     return t;
 }
 
-// The form's text of the choice at nPosition; "-" when no button is checked.
-QString ChoiceText(const RadioOption& option, int nPosition)
-{
-    if (nPosition < 0 || nPosition >= int(option.choices.size()))
-        return QStringLiteral("-");
-    return QString::fromLatin1(option.choices[size_t(nPosition)].pszFormText);
-}
-
 } // namespace
 
 const TemplateFamily& C_ConfigurationDlgTQ60::FamilyRow()
@@ -327,12 +319,12 @@ const TemplateFamily& C_ConfigurationDlgTQ60::FamilyRow()
 }
 
 C_ConfigurationDlgTQ60::C_ConfigurationDlgTQ60(FormInfo* pFormInfo)
-    : C_TemplateFamilyDlg(FamilyRow(), pFormInfo)
+    : C_ConfigurationDlgBase(FamilyRow(), pFormInfo)
 {
 }
 
 C_ConfigurationDlgTQ60::C_ConfigurationDlgTQ60(const QString& strPartNo, const QString& strProfileFile)
-    : C_TemplateFamilyDlg(FamilyRow(), strPartNo, strProfileFile)
+    : C_ConfigurationDlgBase(FamilyRow(), strPartNo, strProfileFile)
 {
 }
 
@@ -365,7 +357,7 @@ void C_ConfigurationDlgTQ60::BuildBindings()
 // opens; the watchdog boxes keep their own pairing rule, which recomputes.
 void C_ConfigurationDlgTQ60::InitControls()
 {
-    C_TemplateFamilyDlg::InitControls();
+    C_ConfigurationDlgBase::InitControls();
     On(UiEvent::Clicked, IDC_WATCHDOG, &C_ConfigurationDlgTQ60::OnWatchdog);
     On(UiEvent::Clicked, IDC_WATCHDOG_POWER_DOWN, &C_ConfigurationDlgTQ60::OnWatchdogPowerDown);
 }
@@ -396,22 +388,3 @@ void C_ConfigurationDlgTQ60::OnWatchdogPowerDown()
     OnOptionChanged();
 }
 
-void C_ConfigurationDlgTQ60::AddFamilyValues(FormValueList& values) const
-{
-    const auto& options = RadioOptions();
-    auto radio = [&](RadioSlot slot) {
-        values.append({QString::fromLatin1(options[slot].pszFormKey), ChoiceText(options[slot], m_nRadioPositions[slot])});
-    };
-    radio(kClockSource);
-    values.append({QStringLiteral("OptBrownOutDetector"), EnabledText(m_nBrownOutDetector)});
-    values.append({QStringLiteral("OptBrownOutReset"), EnabledText(m_nBrownOutReset)});
-    radio(kBrownOutVoltage);
-    radio(kBoot);
-    radio(kXt1Pins);
-    radio(kIoInitialState);
-    radio(kGpa8InitialState);
-    values.append({QStringLiteral("OptWatchdog"), EnabledText(m_nWatchdog)});
-    values.append({QStringLiteral("OptWatchdogPowerDown"), EnabledText(m_nWatchdogPowerDown)});
-    values.append({QStringLiteral("OptSecurityLock"), LockedText(m_nSecurityLock)});
-    values.append({QStringLiteral("OptIceLock"), LockedText(m_nIceLock)});
-}

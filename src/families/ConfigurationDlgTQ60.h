@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TemplateFamilyDlg.h"
+#include "ConfigurationDlgBase.h"
 
 #include <array>
 
@@ -50,7 +50,7 @@
 // "OptBrownOutReset", "OptBrownOutVoltage", "OptBoot", "OptXt1Pins",
 // "OptIoInitialState", "OptGpa8InitialState", "OptWatchdog",
 // "OptWatchdogPowerDown", "OptSecurityLock", "OptIceLock".
-class C_ConfigurationDlgTQ60 : public C_TemplateFamilyDlg
+class C_ConfigurationDlgTQ60 : public C_ConfigurationDlgBase
 {
 public:
     explicit C_ConfigurationDlgTQ60(FormInfo* pFormInfo);
@@ -64,7 +64,6 @@ protected:
     void InitControls() override;
     void BeforeConfigToMembers() override;
     bool BootsFromLdrom() const override { return ((m_dwConfig0 >> 6) & 3u) < 2; }  // 0, 1: LDROM (with IAP)
-    void AddFamilyValues(FormValueList& values) const override;
 
 private:
     void OnWatchdog();

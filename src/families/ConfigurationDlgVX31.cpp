@@ -185,13 +185,13 @@ C_ConfigurationDlgVX31::C_ConfigurationDlgVX31(const QString& strPartNo, const Q
 }
 
 C_ConfigurationDlgVX31::C_ConfigurationDlgVX31(const TemplateFamily& family, FormInfo* pFormInfo)
-    : C_TemplateFamilyDlg(family, pFormInfo)
+    : C_ConfigurationDlgBase(family, pFormInfo)
 {
 }
 
 C_ConfigurationDlgVX31::C_ConfigurationDlgVX31(const TemplateFamily& family, const QString& strPartNo,
                                                const QString& strProfileFile)
-    : C_TemplateFamilyDlg(family, strPartNo, strProfileFile)
+    : C_ConfigurationDlgBase(family, strPartNo, strProfileFile)
 {
 }
 
@@ -235,13 +235,3 @@ quint32 C_ConfigurationDlgVX31::CrossCheckConfig0()
     return dwWord;
 }
 
-void C_ConfigurationDlgVX31::AddFamilyValues(FormValueList& values) const
-{
-    values.append({QStringLiteral("OptBoot"), m_strBoot});
-    values.append({QStringLiteral("OptBodEnable"), EnabledText(m_nBodEnable)});
-    values.append({QStringLiteral("OptBodReset"), EnabledText(m_nBodResetEnable)});
-    values.append({QStringLiteral("OptBodVoltage"), m_strBodVoltage});
-    values.append({QStringLiteral("OptBodHysteresis"), m_strHysteresis});
-    values.append({QStringLiteral("OptLvr"), EnabledText(m_nLvrEnable)});
-    values.append({QStringLiteral("OptSecurityLock"), LockedText(m_nSecurityLock)});
-}

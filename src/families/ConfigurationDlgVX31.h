@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TemplateFamilyDlg.h"
+#include "ConfigurationDlgBase.h"
 
 #include <QStringList>
 
@@ -19,7 +19,7 @@
 // "OptBodVoltage", "OptBodHysteresis", "OptLvr", "OptSecurityLock".
 //
 // The VX43 dialog is this one with more options: it derives from it.
-class C_ConfigurationDlgVX31 : public C_TemplateFamilyDlg
+class C_ConfigurationDlgVX31 : public C_ConfigurationDlgBase
 {
 public:
     explicit C_ConfigurationDlgVX31(FormInfo* pFormInfo);
@@ -41,7 +41,6 @@ protected:
     void BuildBindings() override;
     quint32 CrossCheckConfig0() override;
     bool BootsFromLdrom() const override { return (m_dwConfig0 & 0x80u) == 0; }  // bit 7: 0 "LDROM"
-    void AddFamilyValues(FormValueList& values) const override;
     // The hysteresis list's two texts, "OFF" first.
     virtual QStringList HysteresisTexts() const;
 

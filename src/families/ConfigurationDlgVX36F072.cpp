@@ -1,22 +1,18 @@
 #include "ConfigurationDlgVX36F072.h"
 
-#include "FilePack.h"
-
+#include "ChipFacts.h"
 #include "ChipItemRegistry.h"
-#include "FilePack.h"
-#include "KestraLib.h"
+#include "DialogOrder.h"
+#include "FamilyDescription.h"
 #include "FormInfo.h"
 #include "IniProfile.h"
 #include "ItemProperty.h"
+#include "Order.h"
 #include "PathHelpers.h"
-#include "ConfirmPreflight.h"
 #include "Services.h"
-#include "VX36RequestForm.h"
 #include "ZyLog.h"
 
-#include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace {
 
@@ -46,51 +42,50 @@ enum : int
     IDC_FORM_FILE_GROUP = 26200,  // widens with the window; no code addresses it
 };
 
-// Config0 fields.
-constexpr quint32 kCoarseBits = 0x000000C0u;
-constexpr quint32 kFineBits = 0x00000030u;
-constexpr quint32 kClockBits = 0x07000000u;
-constexpr quint32 kThresholdBit = 0x00200000u;
-constexpr quint32 kWatchdogBit = 0x80000000u;
-constexpr quint32 kDetectorBit = 0x00800000u;
-constexpr quint32 kProtect8KBit = 0x00000004u;
-constexpr quint32 kSecurityLockBit = 0x00000002u;
-constexpr quint32 kClockFilterBit = 0x10000000u;
-constexpr quint32 kClockCrystal = 1;
-constexpr quint32 kClockInternalRc = 7;
-
 const QString kProfileSection = QStringLiteral("GenformWizard");
 
 QString Word(quint32 value) { return QString::asprintf("0x%08X", static_cast<unsigned>(value)); }
 QString Sum(quint32 value) { return QString::asprintf("0x%06X", static_cast<unsigned>(value)); }
 
-// A field of the word: cleared, then set from value when it has one.
-void PutField(quint32& word, quint32 bits, int shift, int value)
+// The Config0 bits the part may choose; 0 for a part the table does not know.
+quint32 OptionMaskOf(const QString& strPartNo)
 {
-    if (value < 0)
-        return;  // no valid choice: the field stays erased (all ones)
-    word &= ~bits;
-    word |= (quint32(value) << shift) & bits;
+    ChipFacts part;
+    part.name = strPartNo;
+    const FamilyDescription& family = C_ConfigurationDlgVX36F072::Description();
+    return family.optionMask != nullptr ? family.optionMask(part, 0) : 0u;
 }
 
-void PutFlag(quint32& word, quint32 bit, bool bSet)
+// The choice named exactly value (the lists hold the texts as shown).
+const OptionChoice* ExactChoice(const FamilyOption& option, const QString& value)
 {
-    word = bSet ? (word | bit) : (word & ~bit);
+    for (const OptionChoice& choice : option.choices)
+        if (choice.value == value)
+            return &choice;
+    return nullptr;
 }
 
-// P with its extension (if any) replaced.
-QString WithExtension(const QString& strPath, const QString& strExt)
+// The choice the option's bits of word select; null when they name none.
+const OptionChoice* ChoiceInWord(const FamilyOption& option, quint32 word)
 {
-    QString folder, name;
-    SplitPath(strPath, &folder, &name, nullptr);
-    return folder + name + strExt;
+    for (const OptionChoice& choice : option.choices)
+        if ((word & option.mask) == choice.field)
+            return &choice;
+    return nullptr;
 }
 
-QString FileNameOf(const QString& strPath)
+QStringList ChoiceTexts(const char* pszKey)
 {
-    QString nameWithExt;
-    SplitPath(strPath, nullptr, &nameWithExt);
-    return nameWithExt;
+    QStringList texts;
+    if (const FamilyOption* option = C_ConfigurationDlgVX36F072::Description().Option(QLatin1String(pszKey)))
+        for (const OptionChoice& choice : option->choices)
+            texts << choice.text;
+    return texts;
+}
+
+bool IsClockSource(const FamilyOption& option)
+{
+    return option.controlId == IDC_CLOCK_SOURCE;
 }
 
 } // namespace
@@ -98,59 +93,27 @@ QString FileNameOf(const QString& strPath)
 // ---------------------------------------------------------------------------
 // Tables
 
-const QList<C_ConfigurationDlgVX36F072::Part>& C_ConfigurationDlgVX36F072::Parts()
+const FamilyDescription& C_ConfigurationDlgVX36F072::Description()
 {
-    constexpr quint32 kTiming = 0x80A000F6u;  // SPI timing option set
-    constexpr quint32 kClock = 0x97A00002u;   // clock source option set
-    static const QList<Part> parts = {
-        {"VX36F072", kTiming},  {"VX36H064", kTiming},  {"VX36H16A", kTiming},  {"VX36F072G", kTiming},
-        {"VX36S64A", kTiming},  {"VX36C072", kTiming},  {"VX36C072G", kTiming}, {"VX36P072", kTiming},
-        {"VX36P072G", kTiming}, {"VX36F065", kClock},   {"VX36F065G", kClock},  {"VX36C065", kClock},
-        {"VX36S08A", kTiming},  {"VX36S16A", kTiming},  {"VX36S32A", kTiming},  {"VX36S08B", kTiming},
-        {"VX36S16B", kTiming},  {"VX36S32B", kTiming},  {"VX36S64B", kTiming},  {"VX36U08A", kClock},
-        {"VX36U16A", kClock},   {"VX36U32A", kClock},   {"VX36U64A", kClock},   {"VX36U128", kClock},
-        {"VX36U08B", kClock},   {"VX36U16B", kClock},   {"VX36U32B", kClock},   {"VX36U64B", kClock},
-        {"VX36U129", kClock},   {"VX36U130", kClock},
-    };
-    return parts;
-}
-
-const C_ConfigurationDlgVX36F072::Part* C_ConfigurationDlgVX36F072::FindPart(const QString& strPartNo)
-{
-    for (const Part& part : Parts())
-        if (strPartNo == QLatin1String(part.pszName))
-            return &part;
-    return nullptr;
+    static const FamilyDescription& family = *FindFamily(QLatin1String(kFamilyKey));
+    return family;
 }
 
 const QStringList& C_ConfigurationDlgVX36F072::CoarseTimingTexts()
 {
-    static const QStringList texts = {
-        QStringLiteral("receiving data clock is same as the SPI0_CLK"),
-        QStringLiteral("receiving data clock is delayed 2 half SPI0_CLK"),
-        QStringLiteral("receiving data clock is delayed 3 half SPI0_CLK"),
-        QStringLiteral("receiving data clock is delayed 1 half SPI0_CLK"),
-    };
+    static const QStringList texts = ChoiceTexts("CoarseTiming");
     return texts;
 }
 
 const QStringList& C_ConfigurationDlgVX36F072::FineTimingTexts()
 {
-    static const QStringList texts = {
-        QStringLiteral("receiving data clock has extra 7.5ns delay"),
-        QStringLiteral("receiving data clock has extra 5.0ns delay"),
-        QStringLiteral("receiving data clock has extra 2.5ns delay"),
-        QStringLiteral("receiving data clock has no extra delay"),
-    };
+    static const QStringList texts = ChoiceTexts("FineTiming");
     return texts;
 }
 
 const QStringList& C_ConfigurationDlgVX36F072::ClockSourceTexts()
 {
-    static const QStringList texts = {
-        QStringLiteral("External 12MHz/6MHz crystal clock"),
-        QStringLiteral("Internal RC 24MHz oscillator clock"),
-    };
+    static const QStringList texts = ChoiceTexts("ClockSource");
     return texts;
 }
 
@@ -368,66 +331,101 @@ bool C_ConfigurationDlgVX36F072::HasEmbeddedSpiFlash() const
     return GetChipItem(m_strPartNo)->GetBool(QStringLiteral("HasEmbeddedSPIF")) != 0;
 }
 
+QString* C_ConfigurationDlgVX36F072::TextMember(const FamilyOption& option)
+{
+    static const std::pair<int, QString C_ConfigurationDlgVX36F072::*> members[] = {
+        {IDC_COARSE_TIMING, &C_ConfigurationDlgVX36F072::m_strCoarseTiming},
+        {IDC_FINE_TIMING, &C_ConfigurationDlgVX36F072::m_strFineTiming},
+        {IDC_CLOCK_SOURCE, &C_ConfigurationDlgVX36F072::m_strClockSource},
+    };
+    for (const auto& [nID, member] : members)
+        if (nID == option.controlId)
+            return &(this->*member);
+    return nullptr;
+}
+
+int* C_ConfigurationDlgVX36F072::NumberMember(const FamilyOption& option)
+{
+    static const std::pair<int, int C_ConfigurationDlgVX36F072::*> members[] = {
+        {IDC_VD_27V, &C_ConfigurationDlgVX36F072::m_nVDIndex},
+        {IDC_WATCHDOG, &C_ConfigurationDlgVX36F072::m_bWatchDog},
+        {IDC_8K_PROTECT, &C_ConfigurationDlgVX36F072::m_b8KProtect},
+        {IDC_VD_ENABLE, &C_ConfigurationDlgVX36F072::m_bVDEnable},
+        {IDC_SECURITY_LOCK, &C_ConfigurationDlgVX36F072::m_bSecurityLock},
+        {IDC_CLOCK_FILTER, &C_ConfigurationDlgVX36F072::m_bClockFilter},
+    };
+    for (const auto& [nID, member] : members)
+        if (nID == option.controlId)
+            return &(this->*member);
+    return nullptr;
+}
+
+QString C_ConfigurationDlgVX36F072::MemberValue(const FamilyOption& option)
+{
+    if (const QString* pText = TextMember(option))
+        return *pText;
+    const int* pNumber = NumberMember(option);
+    if (pNumber == nullptr)
+        return QString();
+    // A check box is on for any number but 0 (a profile may hold another).
+    if (option.kind == OptionKind::Check)
+        return *pNumber != 0 ? QStringLiteral("1") : QStringLiteral("0");
+    return QString::number(*pNumber);
+}
+
 void C_ConfigurationDlgVX36F072::MembersToConfig()
 {
-    const Part* pPart = FindPart(m_strPartNo);
-    if (pPart == nullptr)
+    if (!Description().parts.contains(m_strPartNo))
     {
         m_strLastError = QStringLiteral("PartNo is not supported!");
         ZyLog().LogAt(m_strLastError, ZYLOG_ERROR, LogSource(), __LINE__);
         return;
     }
-    const quint32 dwMask = pPart->dwOptionMask;
-    quint32 dwWord = 0xFFFFFFFFu;
-    if (dwMask & kCoarseBits)
-        PutField(dwWord, kCoarseBits, 6, CoarseTimingTexts().indexOf(m_strCoarseTiming));
-    if (dwMask & kFineBits)
-        PutField(dwWord, kFineBits, 4, FineTimingTexts().indexOf(m_strFineTiming));
-    if (dwMask & kThresholdBit)
-        PutFlag(dwWord, kThresholdBit, m_nVDIndex == 1);
-    if (dwMask & kWatchdogBit)
-        PutFlag(dwWord, kWatchdogBit, m_bWatchDog != 0);
-    if (dwMask & kClockFilterBit)
-        PutFlag(dwWord, kClockFilterBit, m_bClockFilter != 0);
-    if (dwMask & kDetectorBit)
-        PutFlag(dwWord, kDetectorBit, m_bVDEnable == 0);
-    if (dwMask & kProtect8KBit)
-        PutFlag(dwWord, kProtect8KBit, m_b8KProtect == 0);
-    if (dwMask & kSecurityLockBit)
-        PutFlag(dwWord, kSecurityLockBit, m_bSecurityLock == 0);
-    if (dwMask & kClockBits)
+    const quint32 dwMask = OptionMaskOf(m_strPartNo);
+    quint32 dwWord = Description().startWords.value(0, 0xFFFFFFFFu);
+    for (const FamilyOption& option : Description().options)
     {
-        dwWord &= ~kClockBits;
-        const int nClock = ClockSourceTexts().indexOf(m_strClockSource);
-        if (nClock == 0)
-            dwWord |= kClockCrystal << 24;
-        else if (nClock == 1)
-            dwWord |= kClockInternalRc << 24;
-        else
-            ZyLog().LogAt(QStringLiteral("Clock source info \"%1\"incorrect.").arg(m_strClockSource), ZYLOG_ERROR,
+        if ((dwMask & option.mask) == 0)
+            continue;
+        const QString strValue = MemberValue(option);
+        const OptionChoice* pChoice = ExactChoice(option, strValue);
+        // A radio position that names no button reads as the first.
+        if (pChoice == nullptr && option.kind == OptionKind::Radio && !option.choices.isEmpty())
+            pChoice = &option.choices.first();
+        if (pChoice != nullptr)
+            dwWord = (dwWord & ~option.mask) | pChoice->field;
+        else if (IsClockSource(option))
+        {
+            // No source at all: the form refuses such a word.
+            dwWord &= ~option.mask;
+            ZyLog().LogAt(QStringLiteral("Clock source info \"%1\"incorrect.").arg(strValue), ZYLOG_ERROR,
                           LogSource(), __LINE__);
+        }
+        // A timing text that names no value leaves its field erased.
     }
     m_dwConfig0 = dwWord;
 }
 
 void C_ConfigurationDlgVX36F072::ConfigToMembers()
 {
-    const quint32 w = m_dwConfig0;
-    m_strCoarseTiming = CoarseTimingTexts().at(int((w & kCoarseBits) >> 6));
-    m_strFineTiming = FineTimingTexts().at(int((w & kFineBits) >> 4));
-    m_nVDIndex = (w & kThresholdBit) ? 1 : 0;
-    m_bWatchDog = (w & kWatchdogBit) ? 1 : 0;
-    m_b8KProtect = (w & kProtect8KBit) ? 0 : 1;
-    m_bVDEnable = (w & kDetectorBit) ? 0 : 1;
-    m_bSecurityLock = (w & kSecurityLockBit) ? 0 : 1;
-    m_bClockFilter = (w & kClockFilterBit) ? 1 : 0;
-    const quint32 dwClock = (w & kClockBits) >> 24;
-    if (dwClock == kClockCrystal)
-        m_strClockSource = ClockSourceTexts().at(0);
-    else if (dwClock == kClockInternalRc)
-        m_strClockSource = ClockSourceTexts().at(1);
-    else
-        ZyLog().LogAt(QStringLiteral("Clock source config incorrect."), ZYLOG_ERROR, LogSource(), __LINE__);
+    // Every option is read, also outside the part's mask, so the profile
+    // keeps what the word says.
+    for (const FamilyOption& option : Description().options)
+    {
+        const OptionChoice* pChoice = ChoiceInWord(option, m_dwConfig0);
+        if (pChoice == nullptr)
+        {
+            // Only the clock source has bit patterns that name nothing; its
+            // text stays as it was.
+            if (IsClockSource(option))
+                ZyLog().LogAt(QStringLiteral("Clock source config incorrect."), ZYLOG_ERROR, LogSource(), __LINE__);
+            continue;
+        }
+        if (QString* pText = TextMember(option))
+            *pText = pChoice->text;
+        else if (int* pNumber = NumberMember(option))
+            *pNumber = pChoice->value.toInt();
+    }
 
     m_strMap0 = Word(m_dwMap0);
     m_strMap2 = Word(m_dwMap2);
@@ -469,14 +467,12 @@ bool C_ConfigurationDlgVX36F072::OnInitDialog()
 {
     m_strFormFilePath = RememberedFormFilePath(QLatin1String(kFamilyKey));
     Dialog::OnInitDialog();
-    for (const Part& part : Parts())
-        ComboAddString(IDC_PART_NO, QLatin1String(part.pszName));
-    for (const QString& text : CoarseTimingTexts())
-        ComboAddString(IDC_COARSE_TIMING, text);
-    for (const QString& text : FineTimingTexts())
-        ComboAddString(IDC_FINE_TIMING, text);
-    for (const QString& text : ClockSourceTexts())
-        ComboAddString(IDC_CLOCK_SOURCE, text);
+    for (const QString& strPart : Description().parts)
+        ComboAddString(IDC_PART_NO, strPart);
+    for (const FamilyOption& option : Description().options)
+        if (option.kind == OptionKind::List)
+            for (const OptionChoice& choice : option.choices)
+                ComboAddString(option.controlId, choice.text);
     ApplyCustomerEditable(this);
     UpdateData(false);
     UpdateControlState();
@@ -486,18 +482,17 @@ bool C_ConfigurationDlgVX36F072::OnInitDialog()
 void C_ConfigurationDlgVX36F072::UpdateControlState()
 {
     EnableDlgItem(IDC_PART_NO, false);
-    const Part* pPart = FindPart(ComboGetSelectedText(IDC_PART_NO));
-    const quint32 dwMask = pPart != nullptr ? pPart->dwOptionMask : 0;
-    const auto enable = [&](int nID, quint32 dwBits) { EnableDlgItem(nID, m_bReadOnly == 0 && (dwMask & dwBits) != 0); };
-    enable(IDC_COARSE_TIMING, kCoarseBits);
-    enable(IDC_FINE_TIMING, kFineBits);
-    enable(IDC_CLOCK_SOURCE, kClockBits);
-    enable(IDC_VD_27V, kThresholdBit);
-    enable(IDC_VD_30V, kThresholdBit);
-    enable(IDC_WATCHDOG, kWatchdogBit);
-    enable(IDC_VD_ENABLE, kDetectorBit);
-    enable(IDC_8K_PROTECT, kProtect8KBit);
-    enable(IDC_CLOCK_FILTER, kClockFilterBit);
+    const quint32 dwMask = OptionMaskOf(ComboGetSelectedText(IDC_PART_NO));
+    for (const FamilyOption& option : Description().options)
+    {
+        // The security lock stays the user's whatever the part or delivery.
+        if (option.controlId == IDC_SECURITY_LOCK)
+            continue;
+        const bool bEnable = m_bReadOnly == 0 && (dwMask & option.mask) != 0;
+        EnableDlgItem(option.controlId, bEnable);
+        if (option.controlId == IDC_VD_27V)
+            EnableDlgItem(IDC_VD_30V, bEnable);
+    }
     EnableUnlessReadOnly({IDC_CUSTOMER_NAME, IDC_CUSTOMER_CODE});
     const bool bSpi = HasEmbeddedSpiFlash();
     ShowDlgItem(IDC_SPI_CHECKSUM_LABEL, bSpi);
@@ -525,143 +520,67 @@ void C_ConfigurationDlgVX36F072::OnOK()
 {
     UpdateData(true);
     MembersToConfig();
-    if (m_strCustomerName.isEmpty())
-    {
-        Services().MessageBox(QStringLiteral("Customer name cannot be empty!"));
-        return;
-    }
-    if (m_strCustomerCode.isEmpty())
-    {
-        Services().MessageBox(QStringLiteral("Customer code cannot be empty!"));
-        return;
-    }
-    const QString strFormPath = GetDlgItemText(IDC_FORM_FILE_PATH);
+    const Order order = MakeOrder();
     if (IsProfileMode())
-        SaveProfile();
-    if (m_strFormFilePath.isEmpty())
     {
-        Services().MessageBox(QStringLiteral("Form file location should be specified!"));
-        return;
+        // The profile keeps the user's choices once the customer fields are
+        // given, even when the rest of the order is refused.
+        const OrderIssues issues = Validate(order);
+        const OrderIssue* pRefusal = FirstRefusal(issues);
+        if (pRefusal == nullptr
+            || (pRefusal->code != OrderIssueCode::CustomerNameEmpty && pRefusal->code != OrderIssueCode::CustomerCodeEmpty))
+            SaveProfile();
     }
-    if (!CheckFormIsNotItsArchive(strFormPath) || !EnsureFormFolder(strFormPath, LogSource()) || !ProduceOrder(strFormPath))
+    QString strMessageLine;  // VX36 has no data flash rules
+    if (DialogOrder(OrderStyle(), LogSource()).Produce(order, &strMessageLine) != DialogOrderResult::Written)
         return;
-
-    Services().MessageBox(QStringLiteral("Form file was saved to %1.").arg(strFormPath), QString(),
-                          MessageIcon::Information);
-    RememberFormFilePath(QLatin1String(kFamilyKey), strFormPath);
+    RememberFormFilePath(QLatin1String(kFamilyKey), m_strFormFilePath);
     if (Request() != nullptr)
-        Request()->strFormFilePath = strFormPath;
+        Request()->strFormFilePath = m_strFormFilePath;
     EndWithResult(KestraResultFormProduced, true);
 }
 
-bool C_ConfigurationDlgVX36F072::ComposeForm(const QString& strFormPath, QByteArray* pText, QString* pReason)
+Order C_ConfigurationDlgVX36F072::MakeOrder() const
 {
-    VX36Clauses clauses;
-    if (!LoadVX36Clauses(VX36ClauseFilePath(), &clauses, pReason))
-        return false;
-    VX36FormData data;
-    data.dwConfig0 = m_dwConfig0;
-    data.dwApromSum = ByteSum(m_imgAprom);
-    data.dwSpiSum = ByteSum(m_imgSpiFlash);
-    data.dwMap0 = m_dwMap0;
-    data.dwMap2 = m_dwMap2;
-    data.strFormPath = strFormPath;
-    data.strPartNo = m_strPartNo;
-    data.strCustomerName = m_strCustomerName;
-    data.strCustomerCode = m_strCustomerCode;
-    I_ItemProperty* pItem = GetChipItem(m_strPartNo);
-    const bool bHasSpi = pItem->GetBool(QStringLiteral("HasEmbeddedSPIF")) != 0;
-    if (pItem->IsA(QStringLiteral("F065")))
-    {
-        data.bWithSpiFlash = bHasSpi;
-        return ComposeRequestFormF065(data, clauses, pText, pReason);
-    }
-    data.bWithSpiFlash = bHasSpi && !m_imgSpiFlash.data.isEmpty();
-    return ComposeRequestFormF072(data, pItem->GetBool(QStringLiteral("IsOTP")) != 0, clauses, pText, pReason);
+    Order order;
+    QString strError;
+    if (!LoadChipFacts(m_strPartNo, &order.chip, &strError))
+        ZyLog().LogAt(strError, ZYLOG_ERROR, LogSource(), __LINE__);
+    order.chip.name = m_strPartNo;
+    order.chip.hasSpiFlash = HasEmbeddedSpiFlash();
+    // The form gives the map words the request brought.
+    order.chip.mapWords = {m_dwMap0, m_dwMap2};
+    order.family = &Description();
+    order.Image(OrderImage::Aprom) = m_imgAprom;
+    order.Image(OrderImage::SpiFlash) = m_imgSpiFlash;
+    order.customerName = m_strCustomerName;
+    order.customerCode = m_strCustomerCode;
+    order.words = {m_dwConfig0};
+    order.paths = OrderPaths::ForForm(m_strFormFilePath);
+    return order;
 }
 
-void C_ConfigurationDlgVX36F072::ShowFormFailure(const QString& strReason, int nLine)
+const DialogOrderStyle& C_ConfigurationDlgVX36F072::OrderStyle()
 {
-    ZyLog().LogAt(strReason, ZYLOG_ERROR, LogSource(), nLine);
-    Services().MessageBox(QStringLiteral("Fail to generate form file.(%1:%2)\n%3")
-                              .arg(QLatin1String(LogSource()))
-                              .arg(nLine)
-                              .arg(strReason));
-}
-
-// The images go under the names the archive holds into the pack's private
-// folder, so nothing beside the form is created, replaced or removed.
-bool C_ConfigurationDlgVX36F072::StageImages(C_FilePack& staging, const QString& strFormPath)
-{
-    const QString strBinName = FileNameOf(WithExtension(strFormPath, QStringLiteral(".bin")));
-    if (m_imgAprom.data.isEmpty())
-    {
-        Services().MessageBox(m_imgAprom.strError.isEmpty() ? QStringLiteral("There is no APROM image to save.")
-                                                            : m_imgAprom.strError);
-        return false;
-    }
-    if (!staging.AddImageAs(m_imgAprom, strBinName)
-        || (HasEmbeddedSpiFlash() && !m_imgSpiFlash.data.isEmpty()
-            && !staging.AddImageAs(m_imgSpiFlash, AddFileNameSuffix(strBinName, QStringLiteral("_SPIFlash")))))
-    {
-        Services().MessageBox(staging.GetErrorText());
-        return false;
-    }
-    return true;
-}
-
-bool C_ConfigurationDlgVX36F072::MayReplaceArchive(const QString& strArchive)
-{
-    if (!QFileInfo::exists(strArchive))
-        return true;
-    const QString strQuestion = QStringLiteral("File %1 already exists. Overwrite it?").arg(strArchive);
-    if (Services().MessageBox(strQuestion, QString(), MessageIcon::Question, MessageButtons::YesNo) == IDYES)
-        return true;  // the pack replaces it only once the new archive is complete
-    const QString strCanceled = QStringLiteral("Process canceled.");
-    Services().MessageBox(strCanceled, QString(), MessageIcon::Error);
-    ZyLog().LogAt(strCanceled, ZYLOG_ERROR, LogSource(), __LINE__);
-    return false;
-}
-
-bool C_ConfigurationDlgVX36F072::ProduceOrder(const QString& strFormPath)
-{
-    // The form text waits in a temporary file beside the form and is renamed
-    // over it last, once the archive is complete; every way out before that
-    // discards it, so a failed press leaves nothing new on disk.
-    QByteArray text;
-    QString strReason;
-    if (!ComposeForm(strFormPath, &text, &strReason))
-    {
-        ShowFormFailure(strReason, __LINE__);
-        return false;
-    }
-    QSaveFile form(strFormPath);
-    if (!form.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || form.write(text) != text.size())
-    {
-        ShowFormFailure(QStringLiteral("Cannot write %1: %2").arg(strFormPath, form.errorString()), __LINE__);
-        return false;
-    }
-
-    const QString strArchive = WithExtension(strFormPath, QStringLiteral(".7z"));
-    if (!MayReplaceArchive(strArchive)
-        || !ConfirmPreflight(PreflightWarnings({&m_imgAprom, nullptr, nullptr, &m_imgSpiFlash}, false, 0)))
-        return false;
-    // Staged only now, right before the pack: a staged image may share the
-    // user's file, which must not change while a question is open.
-    C_FilePack staging;
-    if (!StageImages(staging, strFormPath))
-        return false;
-    if (!PackWithArchiver(staging.GetStagedFiles(), strArchive, LogSource()))
-    {
-        Services().MessageBox(QStringLiteral("Fail to pack files into 7-zip format(%1)").arg(strArchive));
-        return false;
-    }
-    if (!form.commit())
-    {
-        // An archive without its form is no order: this press's archive goes too.
-        QFile::remove(strArchive);
-        ShowFormFailure(QStringLiteral("Cannot write %1: %2").arg(strFormPath, form.errorString()), __LINE__);
-        return false;
-    }
-    return true;
+    static const DialogOrderStyle style = [] {
+        DialogOrderStyle s;
+        s.refusalIcon = MessageIcon::None;
+        s.canceledText = QStringLiteral("Process canceled.");
+        s.canceledIcon = MessageIcon::Error;
+        s.logCanceled = true;
+        s.savedText = QStringLiteral("Form file was saved to %1.");
+        s.packFailedText = QStringLiteral("Fail to pack files into 7-zip format(%1)");
+        s.packFailedIcon = MessageIcon::None;
+        s.formFailureIcon = MessageIcon::None;
+        // The form is made before anything is asked, as it always was here.
+        s.composeBeforeQuestions = true;
+        s.formFailureText = [](const QString& strReason) {
+            return QStringLiteral("Fail to generate form file.(%1:%2)\n%3")
+                .arg(QLatin1String("ConfigurationDlgVX36F072"))
+                .arg(__LINE__)
+                .arg(strReason);
+        };
+        return s;
+    }();
+    return style;
 }

@@ -140,12 +140,3 @@ quint32 C_ConfigurationDlgVX43::CrossCheckConfig0()
     return dwWord;
 }
 
-void C_ConfigurationDlgVX43::AddFamilyValues(FormValueList& values) const
-{
-    C_ConfigurationDlgVX31::AddFamilyValues(values);
-    values.append({QStringLiteral("OptWatchdog"), m_strWatchdog});
-    values.append({QStringLiteral("OptResetDebounce"), m_strDebounce});
-    values.append({QStringLiteral("OptCorePower"), m_strCorePower});
-    values.append({QStringLiteral("OptPowerOnReset"), m_strPowerOnReset});
-    values.append({QStringLiteral("OptCorePower2"), m_strCorePower2});
-}

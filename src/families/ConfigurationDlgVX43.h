@@ -36,7 +36,6 @@ public:
 protected:
     void BuildBindings() override;
     quint32 CrossCheckConfig0() override;
-    void AddFamilyValues(FormValueList& values) const override;
     QStringList HysteresisTexts() const override;
 
     QString m_strWatchdog;

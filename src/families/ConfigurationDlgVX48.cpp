@@ -201,12 +201,12 @@ const TemplateFamily& C_ConfigurationDlgVX48::FamilyRow()
 }
 
 C_ConfigurationDlgVX48::C_ConfigurationDlgVX48(FormInfo* pFormInfo)
-    : C_TemplateFamilyDlg(FamilyRow(), pFormInfo)
+    : C_ConfigurationDlgBase(FamilyRow(), pFormInfo)
 {
 }
 
 C_ConfigurationDlgVX48::C_ConfigurationDlgVX48(const QString& strPartNo, const QString& strProfileFile)
-    : C_TemplateFamilyDlg(FamilyRow(), strPartNo, strProfileFile)
+    : C_ConfigurationDlgBase(FamilyRow(), strPartNo, strProfileFile)
 {
 }
 
@@ -234,10 +234,3 @@ quint32 C_ConfigurationDlgVX48::CrossCheckConfig0()
     return ClearedIfChecked(dwWord, IDC_SECURITY_LOCK, kSecurityLockBit);
 }
 
-void C_ConfigurationDlgVX48::AddFamilyValues(FormValueList& values) const
-{
-    values.append({QStringLiteral("OptBoot"), m_strBoot});
-    values.append({QStringLiteral("OptBodEnable"), EnabledText(m_nBodEnable)});
-    values.append({QStringLiteral("OptLdromControl"), EnabledText(m_nLdromControl)});
-    values.append({QStringLiteral("OptSecurityLock"), LockedText(m_nSecurityLock)});
-}

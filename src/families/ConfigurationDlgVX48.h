@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TemplateFamilyDlg.h"
+#include "ConfigurationDlgBase.h"
 
 // The VX48 family dialog (template 26003, "VX48 Form File Generator").
 //
@@ -24,7 +24,7 @@
 // Form template "FormVX48". Value-table keys it adds after the shared ones
 // (data/templates/README.md): "OptBoot", "OptBodEnable", "OptLdromControl",
 // "OptSecurityLock".
-class C_ConfigurationDlgVX48 : public C_TemplateFamilyDlg
+class C_ConfigurationDlgVX48 : public C_ConfigurationDlgBase
 {
 public:
     explicit C_ConfigurationDlgVX48(FormInfo* pFormInfo);
@@ -36,7 +36,6 @@ protected:
     void BuildBindings() override;
     quint32 CrossCheckConfig0() override;
     bool BootsFromLdrom() const override { return (m_dwConfig0 & 0x80u) == 0; }  // bit 7: 0 "LDROM"
-    void AddFamilyValues(FormValueList& values) const override;
 
     int m_nBodEnable = 0;
     int m_nSecurityLock = 0;

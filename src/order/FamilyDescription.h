@@ -103,6 +103,7 @@ struct FamilyDescription
     // of fields that more than one option shares (TQ60's watchdog pair).
     void (*decodeStep)(const QList<quint32>& words, OptionValues* values) = nullptr;
     int mapWordCount = 0;     // map words a chip of the family must have in "DefaultMap" (VX36: 2)
+    QStringList parts;        // the parts the table knows, in the dialog's list order (VX36); empty: all
 
     const FamilyOption* Option(const QString& key) const;  // compared ignoring case; null when none
 };

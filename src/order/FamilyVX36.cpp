@@ -98,6 +98,8 @@ const FamilyDescription& FamilyVX36()
         d.encodeStep = &VX36Step;
         d.optionMask = &VX36OptionMask;
         d.mapWordCount = 2;
+        for (const PartMask& part : kParts)
+            d.parts << QString::fromLatin1(part.name);
         return d;
     }();
     return family;

@@ -9,6 +9,7 @@
 #include "ArchiveMemberName.h"
 #include "ChipDescription.h"
 #include "OrderArchive.h"
+#include "Order.h"
 #include "OrderCodec.h"
 #include "RegularFile.h"
 #include "OrderFormText.h"
@@ -367,6 +368,20 @@ quint64 MemberLimit(const OrderForm& form)
     return nLargest == 0 ? kNoChipHasMore : nLargest;
 }
 
+// The chip's limit for the image a form states under label; 0 when the chip
+// or the label is unknown (the archive's overall bound still holds then).
+quint64 StatedImageLimit(const OrderForm& form, const QString& strLabel)
+{
+    ChipDescription chip;
+    QString strError;
+    if (!DescribeChip(form.strPartNo, &chip, &strError))
+        return 0;
+    for (int i = 0; i < kOrderImageCount; ++i)
+        if (OrderImageLabel(OrderImage(i)) == strLabel)
+            return ImageLimit(chip.facts, OrderImage(i));
+    return 0;
+}
+
 void CheckArchive(const OrderForm& form, QList<OrderFinding>& findings, QList<ArchiveMember>* pMembers)
 {
     const QString strArchive = QFileInfo(form.strPath).absolutePath() + QLatin1Char('/') + ArchiveNameFor(form.strPath);
@@ -402,6 +417,17 @@ void CheckArchive(const OrderForm& form, QList<OrderFinding>& findings, QList<Ar
             bExact = false;
             Add(findings, strImageCheck, OrderFinding::Failed,
                 QStringLiteral("the archive has no %1, which the form names").arg(image.strArchiveName));
+            continue;
+        }
+        // Checksums can be made to match anything; the memory cannot hold more.
+        const quint64 nLimit = StatedImageLimit(form, image.strLabel);
+        if (nLimit != 0 && quint64(member->data.size()) > nLimit) {
+            Add(findings, strImageCheck, OrderFinding::Failed,
+                QStringLiteral("%1 is %2 bytes, more than the %3 bytes the chip's %4 holds")
+                    .arg(image.strArchiveName)
+                    .arg(member->data.size())
+                    .arg(nLimit)
+                    .arg(image.strLabel));
             continue;
         }
         const quint32 dwSum = ByteSumBytes(member->data);

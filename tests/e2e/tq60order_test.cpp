@@ -112,7 +112,7 @@ TEST_F(TQ60OrderTest, AnsweredOkProducesTheFormAndTheArchive)
 
     EXPECT_EQ(ArchiveNames(WorkPath("order.7z")), images.keys());
     EXPECT_TRUE(Extract(WorkPath("order.7z")) == images);
-    EXPECT_EQ(Entries(m_work.path()), (QStringList{"app.bin", "boot.bin", "data.bin", "order.7z", "order.frm"}));
+    EXPECT_EQ(Entries(m_work.path()), (QStringList{"app.bin", "boot.bin", "data.bin", "order.7z", "order.frm", "order_Readme.txt"}));
     EXPECT_EQ(Entries(TempPath()), QStringList{});
 }
 

@@ -2,6 +2,7 @@
 // dialog; the form comes from the real engine and template archive, the
 // images go into the archive through the real 7zr.
 
+#include "ReadmeText.h"
 #include "TemplateFamilyOrder.h"
 
 namespace {
@@ -87,7 +88,8 @@ TEST_F(VX31OrderTest, AnsweredOkProducesTheFormAndTheArchive)
     EXPECT_EQ(ArchiveNames(WorkPath("order.7z")), images.keys());
     EXPECT_TRUE(Extract(WorkPath("order.7z")) == images);
     EXPECT_EQ(Entries(m_work.path()),
-              (QStringList{"app.bin", "boot.bin", "data.bin", "ext.bin", "order.7z", "order.frm"}));
+              (QStringList{"app.bin", "boot.bin", "data.bin", "ext.bin", "order.7z", "order.frm", "order_Readme.txt"}));
+    EXPECT_EQ(ReadFile(WorkPath("order_Readme.txt")), ReadmeBytes(form));
     EXPECT_EQ(Entries(TempPath()), QStringList{});
 }
 
@@ -123,7 +125,10 @@ TEST_F(VX31OrderTest, OlderArchiveSurvivesAFailedPackAfterYes)
 {
     const QString runtime = CopyRuntimeFolder(true);
     const QString archiver = runtime + "/7zr";
-    ASSERT_TRUE(WriteFile(archiver, "#!/bin/sh\necho broken archiver\nexit 2\n"));
+    // It still takes the form template out (the form is made before the
+    // images are packed); only packing fails.
+    ASSERT_TRUE(WriteFile(archiver, "#!/bin/sh\nif [ \"$1\" = a ]; then echo broken archiver; exit 2; fi\n"
+                                    "exec 7zr \"$@\"\n"));
     ASSERT_TRUE(QFile::setPermissions(archiver, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     ASSERT_TRUE(LoadWizardLibrary(runtime));
     FormInfo info = FullRequest();
@@ -156,7 +161,7 @@ TEST_F(VX31OrderTest, MissingFolderIsCreatedWhenTheUserSaysYes)
         << Transcript().toStdString();
     ExpectCompleteForm(form);
     EXPECT_EQ(ArchiveNames(WorkPath("orders/order.7z")), (QStringList{"app.bin", "boot.bin", "data.bin", "ext.bin"}));
-    EXPECT_EQ(Entries(WorkPath("orders")), (QStringList{"order.7z", "order.frm"}));
+    EXPECT_EQ(Entries(WorkPath("orders")), (QStringList{"order.7z", "order.frm", "order_Readme.txt"}));
     EXPECT_EQ(Entries(TempPath()), QStringList{});
 }
 
@@ -224,4 +229,88 @@ TEST_F(VX31OrderTest, RunForConfigTakesTheWordsThroughTheProfile)
     EXPECT_TRUE(text.contains("CustomerCode=0000")) << text.constData();
     ExpectCompleteForm(WorkPath("config.frm"));
     EXPECT_EQ(Entries(m_work.path()), (QStringList{"config.frm", "config.ini"}));
+}
+
+// A data flash image with the words the main window starts a chip with:
+// the dialog opens with data flash on right above the APROM image, so OK
+// goes through at once. Words handed back by "Back" are the user's and
+// stand: data flash stays off and the message line says why.
+TEST_F(VX31OrderTest, DataFlashImageWithTheChipsDefaultWordsOpensWithDataFlashOn)
+{
+    const struct
+    {
+        const char* name;
+        quint32 dwConfig0, dwConfig1;
+        bool bOn;
+    } cases[] = {
+        {"the chip's default words", 0xFFFFFF7F, 0x000FFFFF, true},
+        {"words handed back with BOD enabled", 0xFFEFFF7F, 0x000FFFFF, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        FormInfo info = Request("VX31B32F", c.dwConfig0, c.dwConfig1);
+        info.strApromFile = MakeImage("app.bin", 0x1234, 1);
+        info.strLdromFile = MakeImage("boot.bin", 0x700, 2);  // the default words boot from LDROM
+        info.strDataFlashFile = MakeImage("data.bin", 0x800, 3);
+        const QString form = WorkPath(QStringLiteral("%1.frm").arg(c.bOn ? "on" : "off"));
+        const int nResult = RunWizard(info, IDD_VX31, [&](DialogDriver& d) {
+            EXPECT_EQ(d.IsChecked(kDataFlash), c.bOn);
+            EXPECT_EQ(d.Text(kBase), c.bOn ? QStringLiteral("00001400") : QStringLiteral("000FFFFF"));
+            EXPECT_EQ(d.Text(kMessage).startsWith("You have selected data flash file"), !c.bOn) << d.Text(kMessage).toStdString();
+            d.Type(kFormPath, form);
+            d.Click(IDOK);
+            EXPECT_EQ(d.IsOpen(), !c.bOn);
+            if (d.IsOpen())
+                d.PressEsc();
+        });
+        EXPECT_EQ(nResult, c.bOn ? 0 : 1) << Transcript().toStdString();
+        EXPECT_EQ(QFileInfo::exists(form), c.bOn);
+        if (c.bOn)
+        {
+            EXPECT_TRUE(ExpectCompleteForm(form).contains("0x00001400"));
+        }
+    }
+}
+
+// The base address as a person edits it, with real keys: the text is taken
+// as typed and the words follow when the edit ends (leaving the field,
+// Enter); a value between pages is rounded down and said so on the message
+// line, and the Enter that rounded it does not order yet; a character that
+// is no hexadecimal digit never enters the field.
+TEST_F(VX31OrderTest, BaseAddressIsTypedAsTextAndRoundedWhenTheEditEnds)
+{
+    FormInfo info = Request("VX31B32F", 0xFFFFFFFF, 0x000FFFFF);  // boots from APROM
+    info.strApromFile = MakeImage("app.bin", 0x1234, 1);
+    const QString form = WorkPath("order.frm");
+    const QString rounded =
+        QStringLiteral("The base address 7E01 was rounded to 00007E00: data flash starts on a 512-byte page.");
+    const int nResult = RunWizard(info, IDD_VX31, [&](DialogDriver& d) {
+        d.Type(kFormPath, form);
+        d.Click(kDataFlash);
+        EXPECT_EQ(d.Text(kBase), QStringLiteral("00001400"));
+
+        d.SelectAll(kBase);
+        d.Type(kBase, QStringLiteral("7E00"));
+        EXPECT_EQ(d.Text(kBase), QStringLiteral("7E00"));  // nothing masked while typing
+        d.PressTab();
+        EXPECT_EQ(d.Text(kBase), QStringLiteral("00007E00"));
+        EXPECT_EQ(d.Text(kConfig1), QStringLiteral("0x00007E00"));
+        EXPECT_EQ(d.Text(kMessage), QString());
+
+        d.SelectAll(kBase);
+        d.Type(kBase, QStringLiteral("7E01"));
+        d.PressEnter();
+        EXPECT_TRUE(d.IsOpen());
+        EXPECT_EQ(d.Text(kBase), QStringLiteral("00007E00"));
+        EXPECT_EQ(d.Text(kMessage), rounded);
+
+        d.SelectAll(kBase);
+        d.Type(kBase, QStringLiteral("7e0G0"));
+        EXPECT_EQ(d.Text(kBase), QStringLiteral("7E00"));
+        EXPECT_TRUE(d.Text(kMessage).startsWith(QStringLiteral("\"G\" is no hexadecimal digit"))) << d.Text(kMessage).toStdString();
+        d.PressEnter();  // a value typed whole: ordered as it stands
+    });
+    ASSERT_EQ(nResult, 0) << Transcript().toStdString();
+    EXPECT_TRUE(ExpectCompleteForm(form).contains("0x00007E00"));
 }

@@ -78,7 +78,7 @@ TEST_F(VX36OrderTest, PartWithSpiFlashOrdersBothImagesAndKeepsTheUsersFiles)
 
     EXPECT_TRUE(ReadFile(aprom) == apromBytes);
     EXPECT_TRUE(ReadFile(spi) == spiBytes);
-    EXPECT_EQ(Entries(WorkPath(".")), (QStringList{"external.spi", "ord.7z", "ord.bin", "ord.frm"}));
+    EXPECT_EQ(Entries(WorkPath(".")), (QStringList{"external.spi", "ord.7z", "ord.bin", "ord.frm", "ord_Readme.txt"}));
     EXPECT_EQ(Entries(TempPath()), QStringList{});
 }
 
@@ -110,6 +110,6 @@ TEST_F(VX36OrderTest, ClockSourcePartOrdersItsApromImageOverAnOldArchive)
     EXPECT_EQ(members.keys(), QStringList{"ord.bin"});
     EXPECT_TRUE(members.value("ord.bin") == apromBytes);
     EXPECT_TRUE(ReadFile(aprom) == apromBytes);
-    EXPECT_EQ(Entries(WorkPath(".")), (QStringList{"ord.7z", "ord.bin", "ord.frm"}));
+    EXPECT_EQ(Entries(WorkPath(".")), (QStringList{"ord.7z", "ord.bin", "ord.frm", "ord_Readme.txt"}));
     EXPECT_EQ(Entries(TempPath()), QStringList{});
 }

@@ -67,3 +67,23 @@ TEST_F(VX43OrderTest, AnsweredOkProducesTheFormAndTheArchive)
     EXPECT_TRUE(Extract(WorkPath("vx43.7z")) == images);
     EXPECT_EQ(Entries(TempPath()), QStringList{});
 }
+
+// VX43's default Config1 is erased whole: switching data flash on for a data
+// flash image clears the base field with its bit 20, so the base is the one
+// shown and the words hold no base beyond the APROM.
+TEST_F(VX43OrderTest, DataFlashImageWithTheChipsDefaultWordsPlacesTheBaseWhole)
+{
+    FormInfo info = Request("VX43F256C", 0xFFFFFF7F, 0xFFFFFFFF);
+    info.strApromFile = MakeImage("firmware.bin", 0x2345, 5);
+    info.strLdromFile = MakeImage("loader.bin", 0x1000, 6);  // the default words boot from LDROM
+    info.strDataFlashFile = MakeImage("table.bin", 0x400, 7);
+    const QString form = WorkPath("vx43.frm");
+    const int nResult = RunWizard(info, IDD_VX43, [&](DialogDriver& d) {
+        EXPECT_EQ(d.Text(IDC_DATAFLASH_BASE_EDIT), QStringLiteral("00002400"));
+        EXPECT_EQ(d.Text(kConfig1), QStringLiteral("0x00002400"));
+        d.Type(kFormPath, form);
+        d.Click(IDOK);
+    });
+    ASSERT_EQ(nResult, 0) << Transcript().toStdString();
+    EXPECT_TRUE(ExpectCompleteForm(form).contains("0x00002400"));
+}

@@ -101,7 +101,7 @@ TEST_F(VX48OrderTest, AnsweredOkProducesTheFormAndTheArchive)
     // The LDROM image came before the data flash image of the same name.
     EXPECT_EQ(ArchiveNames(WorkPath("order.7z")), FullImages().keys());
     EXPECT_TRUE(Extract(WorkPath("order.7z")) == FullImages());
-    EXPECT_EQ(Entries(m_work.path()), (QStringList{"app.bin", "boot", "data", "ext.bin", "order.7z", "order.frm"}));
+    EXPECT_EQ(Entries(m_work.path()), (QStringList{"app.bin", "boot", "data", "ext.bin", "order.7z", "order.frm", "order_Readme.txt"}));
     EXPECT_EQ(Entries(TempPath()), QStringList{});
 }
 
@@ -141,7 +141,7 @@ TEST_F(VX48OrderTest, MissingFolderIsCreatedWhenTheUserSaysYes)
     ASSERT_EQ(nResult, 0) << Transcript().toStdString();
     ExpectCompleteForm(form);
     EXPECT_EQ(ArchiveNames(WorkPath("orders/order.7z")), FullImages().keys());
-    EXPECT_EQ(Entries(WorkPath("orders")), (QStringList{"order.7z", "order.frm"}));
+    EXPECT_EQ(Entries(WorkPath("orders")), (QStringList{"order.7z", "order.frm", "order_Readme.txt"}));
     EXPECT_EQ(Entries(TempPath()), QStringList{});
 }
 

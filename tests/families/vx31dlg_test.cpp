@@ -127,6 +127,7 @@ TEST_F(VX31Test, BaseAddressKeepsOnlyWholePages)
             ASSERT_EQ(d.Text(IDC_DATAFLASH_BASE), QStringLiteral("00000000"));
             d.SelectText(IDC_DATAFLASH_BASE, 5, 5);
             d.Type(IDC_DATAFLASH_BASE, QString::fromLatin1(c.typed));
+            d.PressTab();  // the words follow once the field is left
             EXPECT_EQ(d.Text(IDC_DATAFLASH_BASE), QString::fromLatin1(c.shown));
             d.PressEsc();
         });
@@ -145,6 +146,9 @@ TEST_F(VX31Test, DataFlashImageSwitchesDataFlashOnAboveTheAprom)
     } cases[] = {
         {"erased base bits: placed above the APROM image", 0xFFFFFFFF, 0x0, true, 0x1400u},
         {"base bits set: left off", 0xFFFFFFFF, 0xFFFFFFFF, false, 0xFFFFFFFFu},
+        // The words the main window starts a chip with: nobody chose them.
+        {"the chip's default words: placed above the APROM image", 0xFFFFFF7F, 0x000FFFFF, true, 0x1400u},
+        {"one option changed from the defaults: left off", 0xFFFFFFFF, 0x000FFFFF, false, 0x000FFFFFu},
         {"already on: left as it is", 0xFFFFFFFE, 0x8000, true, 0x8000u},
     };
     for (const auto& c : cases)
@@ -428,8 +432,8 @@ TEST_F(VX31Test, TitleTakesTheFirstFourCharactersOfThePart)
 
 TEST_F(VX31Test, FamilyChipListsFollowAvailableChips)
 {
-    EXPECT_EQ(C_TemplateFamilyDlg::FamilyChipList("VX31"), (QStringList{"VX31A64D", "VX31A128D", "VX31B32F"}));
-    EXPECT_EQ(C_TemplateFamilyDlg::FamilyChipList("VX43"), (QStringList{"VX43E64A", "VX43E128B", "VX43F256C"}));
+    EXPECT_EQ(C_ConfigurationDlgBase::FamilyChipList("VX31"), (QStringList{"VX31A64D", "VX31A128D", "VX31B32F"}));
+    EXPECT_EQ(C_ConfigurationDlgBase::FamilyChipList("VX43"), (QStringList{"VX43E64A", "VX43E128B", "VX43F256C"}));
     // The dialog's list shows the family's chips with its own part chosen.
     FormInfo info = Request("VX31A128D");
     RunDialog(info, [](DialogDriver& d) {

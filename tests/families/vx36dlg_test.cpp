@@ -352,13 +352,16 @@ protected:
         m_strForm = WorkPath("ord.frm");
     }
 
-    // Runs the OK press for info with the form path typed in, then cancels
-    // when the dialog stayed open.
+    // Runs the OK press for info with the form path typed over what the
+    // field shows (the last order's location), then cancels when the dialog
+    // stayed open.
     bool PressOk(FormInfo& info, const QString& strFormPath)
     {
         Dlg dlg(&info);
         bool bOpenAfterOk = false;
         Ui().OnDialog(kDlg, [&](DialogDriver& d) {
+            d.SelectAll(kFormPath);
+            d.Backspace(kFormPath);
             d.Type(kFormPath, strFormPath);
             d.Click(IDOK);
             bOpenAfterOk = d.IsOpen();
@@ -430,12 +433,46 @@ TEST_F(VX36OkFlowTest, OrderHoldsTheFormAndTheImagesAndLeavesTheUsersImageAlone)
         d.Click(IDCANCEL);
     }, false);
     EXPECT_EQ(ReadFile(m_strAprom), m_apromBytes);
-    EXPECT_EQ(WorkFiles(), (QStringList{"ord.7z", "ord.bin", "ord.frm"}));
+    EXPECT_EQ(WorkFiles(), (QStringList{"ord.7z", "ord.bin", "ord.frm", "ord_Readme.txt"}));
     const QByteArray form = ReadFile(m_strForm);
     EXPECT_TRUE(form.startsWith("*****")) << form.left(80).toStdString();
     // OK recomputes the word: every bit outside the part's mask is 1.
     EXPECT_TRUE(form.contains("\r\nc0: FF FF FF FF\r\nbin_filename: ord.bin\r\n"));
     EXPECT_TRUE(form.contains(QString::asprintf("\tBinary Code Checksum: %06X\r\n", ByteSumBytes(m_apromBytes)).toLatin1()));
+}
+
+// A part with an embedded SPI flash names "<form>_SPIFlash.bin" in its form:
+// without that image the order would name a file its archive lacks.
+TEST_F(VX36OkFlowTest, EmbeddedSpiFlashPartIsRefusedWithoutItsSpiImage)
+{
+    const QString spi = MakeImage("spi.bin", 300);
+    struct Case {
+        const char* part;
+        quint32 config0;
+        bool withSpi;
+    };
+    const std::vector<Case> cases = {
+        {"VX36U16A", 0x97A00002, false}, {"VX36S32A", 0x80A000F6, false}, {"VX36U16A", 0x97A00002, true},
+        {"VX36S32A", 0x80A000F6, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.part) + (c.withSpi ? " with its SPI image" : " without an SPI image"));
+        m_pUi->ClearTranscript();
+        FormInfo info = ApromRequest(c.part, c.config0);
+        if (c.withSpi)
+            info.strSpiFlashFile = spi;
+        EXPECT_EQ(PressOk(info, m_strForm), c.withSpi);
+        if (c.withSpi) {
+            EXPECT_EQ(Boxes(), QStringList{"MessageBox Information OK \"\": Form file was saved to " + m_strForm + ". -> OK"});
+            EXPECT_TRUE(ReadFile(m_strForm).contains("ord_SPIFlash.bin"));
+        } else {
+            EXPECT_EQ(Boxes(), QStringList{QStringLiteral("MessageBox NoIcon OK \"\": The part %1 has an embedded SPI "
+                                                          "flash: choose its SPI Flash image. -> OK").arg(c.part)});
+            EXPECT_EQ(WorkFiles(), (QStringList{"ord.bin", "spi.bin"}));
+        }
+        for (const char* name : {"ord.frm", "ord.7z", "ord_Readme.txt"})
+            QFile::remove(WorkPath(name));
+    }
 }
 
 TEST_F(VX36OkFlowTest, FailuresAfterTheFormTextLeaveNothingNew)
@@ -555,7 +592,7 @@ TEST_F(VX36OkFlowTest, MissingFolderIsNamedAndCreatedOnlyWhenTheUserAgrees)
         EXPECT_EQ(Boxes(), c.boxes);
         EXPECT_EQ(QFileInfo(folder).isDir(), c.ordered);
         if (c.ordered) {
-            EXPECT_EQ(QDir(folder).entryList(QDir::Files), (QStringList{"ord.7z", "ord.frm"}));
+            EXPECT_EQ(QDir(folder).entryList(QDir::Files), (QStringList{"ord.7z", "ord.frm", "ord_Readme.txt"}));
         }
     }
 }

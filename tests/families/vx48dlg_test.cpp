@@ -186,6 +186,7 @@ TEST_F(VX48Test, BaseAddressKeepsWholeKilobytesBelowOneMegabyte)
             ASSERT_EQ(d.Text(IDC_DATAFLASH_BASE), QStringLiteral("00000000"));
             d.SelectText(IDC_DATAFLASH_BASE, c.nCaret, c.nCaret);
             d.Type(IDC_DATAFLASH_BASE, QString::fromLatin1(c.typed));
+            d.PressTab();  // the words follow once the field is left
             EXPECT_EQ(d.Text(IDC_DATAFLASH_BASE), QString::fromLatin1(c.shown));
             EXPECT_EQ(d.Text(kConfig1), QString::asprintf("0x%08X", c.dwConfig1));
         });

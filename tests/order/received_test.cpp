@@ -116,3 +116,39 @@ TEST_F(ReceivedOrderTest, ADamagedOrderIsAFailedCheckNotAUsageError)
         EXPECT_EQ(Entries(m_temp.path()), QStringList{});
     }
 }
+
+// Checksums can be forged to match any bytes; the chip's memory cannot hold
+// more than its size. An APROM member past VX31B32F's 32 KB APROM, with the
+// form's checksum, CRC-32 and trailer made to match, is still refused.
+TEST_F(ReceivedOrderTest, AnImageLargerThanItsMemoryFailsEvenWithMatchingSums)
+{
+    const QString form = MakeOrder("o");
+    const QByteArray oldAprom = Pattern(0x1234, 1);
+    const QByteArray bigAprom = Pattern(40000, 1);
+    auto sum16 = [](const QByteArray& bytes) {
+        quint32 sum = 0;
+        for (char c : bytes)
+            sum += quint8(c);
+        return QString::asprintf("0x%04X", sum & 0xFFFFu).toLatin1();
+    };
+    auto crc = [](const QByteArray& bytes) {
+        return QString::asprintf("0x%08lX", crc32(0L, reinterpret_cast<const Bytef*>(bytes.constData()),
+                                                  uInt(bytes.size())))
+            .toLatin1();
+    };
+    QByteArray text = Resealed(Read(form), sum16(oldAprom), sum16(bigAprom));
+    text = Resealed(text, crc(oldAprom), crc(bigAprom));
+    ASSERT_TRUE(WriteTestFile(form, text));
+    ASSERT_TRUE(QDir().mkpath(Work("big")) && WriteTestFile(Work("big/app.bin"), bigAprom)
+                && WriteTestFile(Work("big/boot.bin"), Pattern(0x700, 2)));
+    QFile::remove(Work("o/order.7z"));
+    QProcess archiver;
+    archiver.setWorkingDirectory(Work("big"));
+    archiver.start(QStandardPaths::findExecutable("7zr"), {"a", "-bd", Work("o/order.7z"), "app.bin", "boot.bin"});
+    ASSERT_TRUE(archiver.waitForFinished(60000) && archiver.exitCode() == 0);
+
+    const ToolRun run = Tool({"verify", form});
+    EXPECT_EQ(run.nExit, 1) << run.out.toStdString() << run.err.toStdString();
+    EXPECT_TRUE(run.out.contains("app.bin is 40000 bytes, more than the 32768 bytes the chip's APROM holds"))
+        << run.out.toStdString();
+}

@@ -119,7 +119,7 @@ TEST_F(FamilyDialogsTest, EncodeMakesTheDialogsWordsForEveryValueOfEveryChip)
             FormValueList dialogForm;
             const QList<quint32> dialogWords =
                 DialogWords(*family, chip, values, [&](DialogDriver&, I_Kestra& dlg) {
-                    if (auto* templateDlg = dynamic_cast<C_TemplateFamilyDlg*>(&dlg))
+                    if (auto* templateDlg = dynamic_cast<C_ConfigurationDlgBase*>(&dlg))
                         dialogForm = FamilyFormValues(templateDlg->FormValues());
                 });
             OrderIssues issues;

@@ -4,7 +4,8 @@
 #include "WriterFixture.h"
 
 #include "CodeGenEngine.h"
-#include "ConfigurationDlgBase.h"
+#include "CodeGenHandle.h"
+#include "GenerateFormFile.h"
 #include "FilePack.h"
 #include "FormRendering.h"
 #include "KestraLib.h"
@@ -122,14 +123,14 @@ TEST_F(WriterIdentityTest, RenderedFormIsTheFileTheDialogsProduce)
         QString error;
         ASSERT_TRUE(RenderTemplateForm(QString::fromLatin1(name), values, &form, &error)) << error.toStdString();
 
-        CodeGenHandle engine = C_ConfigurationDlgBase::LoadCodeGenEngine();
+        CodeGenHandle engine = CodeGenHandle::Load();
         ASSERT_TRUE(engine);
         I_CodeGenTable* table = engine.Engine()->NewTable();
         for (const auto& [key, value] : values)
             table->SetValue(reinterpret_cast<const char16_t*>(key.utf16()), reinterpret_cast<const char16_t*>(value.utf16()));
         engine.Engine()->AddTable(u"ChipConfig", table);
         const QString produced = Path(QString::fromLatin1(name) + ".frm");
-        ASSERT_TRUE(C_ConfigurationDlgBase::GenerateFormFile(engine.Engine(), produced, QString::fromLatin1(name)));
+        ASSERT_TRUE(GenerateFormFile(engine.Engine(), produced, QString::fromLatin1(name)));
         EXPECT_EQ(form, ReadTestFile(produced));
         EXPECT_TRUE(form.endsWith("|Check:" + QString::asprintf("%08X", Crc32Bytes(form.left(form.lastIndexOf("\r\nEncoding:")))).toLatin1()));
     }

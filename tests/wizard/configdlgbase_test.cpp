@@ -369,7 +369,7 @@ TEST_F(DataFlashGroupTest, TypingOverwritesTheNextDigit)
     const Case cases[] = {
         {1, "7", "F700", 2, "2.2"},
         {4, "7", "F0007", 5, "Invalid"},  // at the end nothing is overwritten
-        {1, "G", "FG000", 2, "64.0"},     // a non-hex character is kept: parses as 0xF
+        {1, "G", "F000", 1, "4.0"},       // a non-hex character is refused as it is typed
         {1, "a", "FA00", 2, "1.5"},       // upper-cased as it overwrites
         {0, "E", "E000", 1, "8.0"},
         {1, "77", "F770", 3, "2.1"},
@@ -404,14 +404,18 @@ TEST_F(DataFlashGroupTest, RecomputeCycleThroughTheBindingComesToRest)
         EXPECT_EQ(m_pDlg->Config1() & C_TestFamilyDlg::kBaseMask, 0xEE00u);
         EXPECT_EQ(m_pDlg->OptionChangedCount() - nBefore, 1);
 
-        // 7 over the 0 after E: EE00 -> E700 -> kept to the 512 step: E600.
+        // 7 over the 0 after E: EE00 -> E700 while typing; once the field
+        // is left it is kept to the 512 step: E600.
         nBefore = m_pDlg->OptionChangedCount();
         d.SelectText(kBase, 5, 5);
         d.Type(kBase, QStringLiteral("7"));
+        EXPECT_EQ(d.Text(kBase), QStringLiteral("0000E700"));
+        EXPECT_EQ(d.Caret(kBase), 6);
+        EXPECT_EQ(m_pDlg->OptionChangedCount() - nBefore, 0);
+        d.PressTab();
         EXPECT_EQ(d.Text(kBase), QStringLiteral("0000E600"));
         EXPECT_EQ(m_pDlg->Config1() & C_TestFamilyDlg::kBaseMask, 0xE600u);
         EXPECT_EQ(d.Text(kSize), QStringLiteral("6.5"));
-        EXPECT_EQ(d.Caret(kBase), 6);
         EXPECT_EQ(m_pDlg->OptionChangedCount() - nBefore, 1);
     }, hex);
 }

@@ -5,6 +5,8 @@
 #include "ConfigDlgFixture.h"
 
 #include "CodeGenEngine.h"
+#include "CodeGenHandle.h"
+#include "GenerateFormFile.h"
 #include "FileSizeLimit.h"
 #include "KestraBuildConfig.h"
 
@@ -185,7 +187,7 @@ protected:
     {
         if (m_pEngine == nullptr)
         {
-            m_engine = C_ConfigurationDlgBase::LoadCodeGenEngine();
+            m_engine = CodeGenHandle::Load();
             m_pEngine = m_engine.Engine();
             if (m_pEngine == nullptr)
                 return nullptr;
@@ -263,7 +265,7 @@ TEST_F(FormFileTest, LoadCodeGenEngineReportsEachWayOfFailing)
         }
         QFile::remove(ModulePath(ModuleName() + ".log"));
 
-        CodeGenHandle engine = C_ConfigurationDlgBase::LoadCodeGenEngine();
+        CodeGenHandle engine = CodeGenHandle::Load();
         EXPECT_EQ(engine.Engine() != nullptr, c.logged == nullptr);
         EXPECT_EQ(bool(engine), c.logged == nullptr);
         EXPECT_EQ(engine.IsModuleLoaded(), c.bModuleLoaded);
@@ -291,7 +293,7 @@ TEST_F(FormFileTest, EachFamilyTemplateRendersWithItsTrailer)
         m_pUi->ClearTranscript();
         const QString form = WorkPath(QString::fromLatin1(name) + ".frm");
         ASSERT_NE(Engine(), nullptr);
-        EXPECT_TRUE(C_ConfigurationDlgBase::GenerateFormFile(Engine(), form, QString::fromLatin1(name)));
+        EXPECT_TRUE(GenerateFormFile(Engine(), form, QString::fromLatin1(name)));
 
         const QByteArray file = ReadFile(form);
         const int nTrailer = file.lastIndexOf("\r\nEncoding:UTF-8|");
@@ -318,7 +320,7 @@ TEST_F(FormFileTest, TemplatePasswordGoesToTheArchiverOnStandardInput)
 
     const QString form = WorkPath("stdin.frm");
     ASSERT_NE(Engine(), nullptr);
-    ASSERT_TRUE(C_ConfigurationDlgBase::GenerateFormFile(Engine(), form, "FormVX31")) << LogText().toStdString();
+    ASSERT_TRUE(GenerateFormFile(Engine(), form, "FormVX31")) << LogText().toStdString();
     EXPECT_TRUE(ReadFile(form).startsWith("Part PART-4711\r\n")) << ReadFile(form).toStdString();
     EXPECT_EQ(ReadFile(input), QByteArray(KESTRA_TEMPLATE_PASSWORD "\n"));
     const QByteArray given = ReadFile(args);
@@ -354,14 +356,14 @@ TEST_F(FormFileTest, TrailerCarriesTheCrcOfTheBodyAndTheVersion)
             SetVersion(c.versionSetting);
         const QString form = WorkPath(QStringLiteral("%1.frm").arg(c.name));
         ASSERT_NE(Engine(), nullptr);
-        EXPECT_TRUE(C_ConfigurationDlgBase::GenerateFormFile(Engine(), form, QString::fromLatin1(c.templ)));
+        EXPECT_TRUE(GenerateFormFile(Engine(), form, QString::fromLatin1(c.templ)));
         EXPECT_EQ(ReadFile(form), c.expected);
     }
 }
 
 TEST_F(FormFileTest, NullEngineFailsSilently)
 {
-    EXPECT_FALSE(C_ConfigurationDlgBase::GenerateFormFile(nullptr, WorkPath("x.frm"), "FormVX31"));
+    EXPECT_FALSE(GenerateFormFile(nullptr, WorkPath("x.frm"), "FormVX31"));
     EXPECT_TRUE(MessageBoxes().isEmpty());
     EXPECT_TRUE(LogText().isEmpty());
     EXPECT_FALSE(QFileInfo::exists(WorkPath("x.frm")));
@@ -401,7 +403,7 @@ TEST_F(FormFileTest, FailuresShowTheReasonAndLeaveNoForm)
 
         const QString form = WorkPath("failed.frm");
         ASSERT_NE(Engine(), nullptr);
-        EXPECT_FALSE(C_ConfigurationDlgBase::GenerateFormFile(Engine(), form, c.templ));
+        EXPECT_FALSE(GenerateFormFile(Engine(), form, c.templ));
         qputenv("PATH", pathEnv);
 
         EXPECT_FALSE(QFileInfo::exists(form));
@@ -422,7 +424,7 @@ TEST_F(FormFileTest, FailuresShowTheReasonAndLeaveNoForm)
 TEST_F(FormFileTest, EmptyFormPathIsRefused)
 {
     ASSERT_NE(Engine(), nullptr);
-    EXPECT_FALSE(C_ConfigurationDlgBase::GenerateFormFile(Engine(), QString(), "FormVX31"));
+    EXPECT_FALSE(GenerateFormFile(Engine(), QString(), "FormVX31"));
     EXPECT_EQ(MessageBoxes(), QStringList{"MessageBox Information OK \"\": Form file path is NULL. -> OK"});
     EXPECT_TRUE(LogText().contains("ERROR: Form file path is NULL.(ConfigurationDlgBase:"));
 }
@@ -438,7 +440,7 @@ TEST_F(FormFileTest, FormWhoseTrailerCannotBeWrittenIsAFailure)
     {
         C_FileSizeLimit limit(16);  // room for the body, not for the trailer
         ASSERT_TRUE(limit.Active());
-        bGenerated = C_ConfigurationDlgBase::GenerateFormFile(Engine(), form, "FormAbc");
+        bGenerated = GenerateFormFile(Engine(), form, "FormAbc");
     }
     EXPECT_FALSE(bGenerated);
     EXPECT_FALSE(QFileInfo::exists(form));
@@ -454,7 +456,7 @@ TEST_F(FormFileTest, FormGoneAfterRenderingIsAFailure)
     ASSERT_NE(Engine(), nullptr);
     C_RemoveAfterRender removing(Engine());
     const QString form = WorkPath("gone.frm");
-    EXPECT_FALSE(C_ConfigurationDlgBase::GenerateFormFile(&removing, form, "FormAbc"));
+    EXPECT_FALSE(GenerateFormFile(&removing, form, "FormAbc"));
     EXPECT_FALSE(QFileInfo::exists(form));
     EXPECT_EQ(MessageBoxes(),
               QStringList{"MessageBox Error OK \"\": Fail to write extra info to file \"" + form + "\". -> OK"});
@@ -467,7 +469,7 @@ TEST_F(FormFileTest, LockedFormAfterRenderingIsAFailure)
     ASSERT_NE(Engine(), nullptr);
     C_LockAfterRender locking(Engine());
     const QString form = WorkPath("locked.frm");
-    EXPECT_FALSE(C_ConfigurationDlgBase::GenerateFormFile(&locking, form, "FormAbc"));
+    EXPECT_FALSE(GenerateFormFile(&locking, form, "FormAbc"));
     if (!locking.Locked())
         GTEST_SKIP() << "this file system lets every write through";
     EXPECT_EQ(MessageBoxes(),

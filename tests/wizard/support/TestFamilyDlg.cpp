@@ -6,14 +6,37 @@
 #include "VarCheck.h"
 #include "VarString.h"
 
+namespace {
+
+// A family the order layer does not know: no table, no template function
+// (the test registers its template), no display texts.
+const TemplateFamily& TestFamily()
+{
+    static const TemplateFamily family = {
+        "TestFamily", "", C_TestFamilyDlg::kTemplateId, nullptr, 512, C_TestFamilyDlg::kBaseMask, 0xFFFFFFFFu,
+        0xFFFFFFFFu, 0, 0, 0, 0, 0, 0, {}, {}, false, false, false, false, false, true, false, false};
+    return family;
+}
+
+} // namespace
+
 C_TestFamilyDlg::C_TestFamilyDlg(FormInfo* pFormInfo, const Options& options)
-    : C_ConfigurationDlgBase(pFormInfo, kTemplateId), m_options(options)
+    : C_ConfigurationDlgBase(TestFamily(), pFormInfo), m_options(options)
 {
 }
 
 C_TestFamilyDlg::C_TestFamilyDlg(const QString& strPartNo, const Options& options)
-    : C_ConfigurationDlgBase(strPartNo, QString(), kTemplateId), m_options(options)
+    : C_ConfigurationDlgBase(TestFamily(), strPartNo, QString()), m_options(options)
 {
+}
+
+// The data flash group alone: OK takes the controls' values and accepts
+// when the words hold.
+bool C_TestFamilyDlg::AcceptOk()
+{
+    UpdateData(true);
+    MembersToConfig();
+    return m_strLastError.isEmpty();
 }
 
 void C_TestFamilyDlg::RegisterTemplate()
@@ -28,6 +51,7 @@ void C_TestFamilyDlg::RegisterTemplate()
     tmpl.Edit(IDC_DATAFLASH_SIZE, 80, 70, 40, 12).ReadOnly();
     tmpl.Spin(IDC_DATAFLASH_SPIN, 121, 70, 10, 12);
     tmpl.Static(IDC_STATIC, QStringLiteral("KB"), 135, 70, 20, 10);
+    tmpl.Edit(IDC_FORM_FILE_PATH, 7, 85, 200, 12);
     tmpl.DefPushButton(IDOK, QStringLiteral("OK"), 100, 100, 50, 14);
     tmpl.PushButton(IDCANCEL, QStringLiteral("Cancel"), 160, 100, 50, 14);
     RegisterDialogTemplate(tmpl);

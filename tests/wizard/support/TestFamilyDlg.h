@@ -3,8 +3,8 @@
 #include "ConfigurationDlgBase.h"
 
 // A minimal family dialog for driving C_ConfigurationDlgBase in tests: the
-// data flash group, the customer edits and OK/Cancel, on the base's own
-// flow. Config0 bit 0 clear means data flash on; the
+// data flash group, the customer edits, the form file edit and OK/Cancel,
+// with words of its own and an OK that only checks them. Config0 bit 0 clear means data flash on; the
 // base address edit is bound to Config1, with the hexadecimal converters when
 // the test asks for them (the text then shows eight digits, as the families'
 // does) and as plain text otherwise (the text then stays as typed). Failing
@@ -62,6 +62,9 @@ protected:
     void MembersToConfig() override;
     void ConfigToMembers() override;
     int GetDataFlashAlignment() const override { return m_options.nAlignment; }
+    // The form file location stays as the test set it.
+    void InitControls() override {}
+    bool AcceptOk() override;
 
 private:
 

@@ -1,8 +1,4 @@
-// Form file production of the template families as the dialogs still call
-// it: the render into the form file and the trailer appended there. The
-// template and the trailer line come from the order layer (FormRendering).
-
-#include "ConfigurationDlgBase.h"
+#include "GenerateFormFile.h"
 
 #include "CodeGenEngine.h"
 #include "FormRendering.h"
@@ -55,13 +51,8 @@ bool AppendTrailer(const QString& strFormPath, quint32 dwCrc)
 
 } // namespace
 
-CodeGenHandle C_ConfigurationDlgBase::LoadCodeGenEngine()
-{
-    return CodeGenHandle::Load();
-}
-
-bool C_ConfigurationDlgBase::GenerateFormFile(I_CodeGenModule* pEngine, const QString& strFormPath,
-                                              const QString& strTemplateName)
+bool GenerateFormFile(I_CodeGenModule* pEngine, const QString& strFormPath,
+                      const QString& strTemplateName)
 {
     if (pEngine == nullptr)
         return false;
