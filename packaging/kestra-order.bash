@@ -46,7 +46,7 @@ _kestra_order()
     case $command in
         make)
             options="--chip --form --aprom --ldrom --dataflash --spiflash --customer --code --options
-                     --overwrite --strict --json --help" ;;
+                     --overwrite --strict --dry-run --raw --json --help" ;;
     esac
     if [[ $cur == -* ]]; then
         COMPREPLY=($(compgen -W "$options" -- "$cur"))

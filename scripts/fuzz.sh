@@ -15,7 +15,7 @@ SECONDS_EACH=${1:-60}
 BUILD_DIR=${FUZZ_BUILD_DIR:-build-fuzz}
 JOBS=${FUZZ_JOBS:-4}
 TARGETS=(fuzz_container fuzz_chipstore fuzz_customername fuzz_template fuzz_orderform fuzz_optionsfile
-         fuzz_orderfolder)
+         fuzz_orderfolder fuzz_intelhex fuzz_srecord fuzz_elf)
 
 if ! [[ "$SECONDS_EACH" =~ ^[0-9]+$ ]] || [ "$SECONDS_EACH" -lt 1 ]; then
   echo "usage: bash scripts/fuzz.sh [SECONDS]" >&2

@@ -9,7 +9,8 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build pkg-config git
   qt6-base-dev qt6-base-dev-tools libgl-dev
-  libsimpleini-dev libkainjow-mustache-dev zlib1g-dev libdeflate-dev nettle-dev
+  libsimpleini-dev libkainjow-mustache-dev zlib1g-dev libdeflate-dev nettle-dev libelf-dev
+  binutils
   libgtest-dev libgmock-dev libbenchmark-dev
   7zip p7zip
   fonts-dejavu-core fontconfig

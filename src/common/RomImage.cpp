@@ -61,6 +61,7 @@ int LoadLimited(RomImage& image, const QString& path, quint32 limit)
     }
     image.nSize = size;
     image.data = bytes;
+    image.sourceFormat = FirmwareFormat::Raw;
     return 1;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // Firmware images held whole in memory, with their checksum and CRC-32.
 
+#include "FirmwareFormat.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -11,6 +13,9 @@ struct RomImage {
     quint32 nSize = 0;     // bytes loaded; 0 when no file was given
     qint32 nSizeLimit = 0; // limit of the last load
     QByteArray data;       // exactly nSize bytes after a successful load
+    // What the file held: raw bytes, or a HEX, S-record or ELF file whose
+    // memory image data is.
+    FirmwareFormat sourceFormat = FirmwareFormat::Raw;
 };
 
 // 1 on success, 0 with strError set. An empty path succeeds with no data.

@@ -44,6 +44,19 @@ bool ReadSize(I_ItemProperty* item, const char* key, quint32* size)
     return ok != 0;
 }
 
+// An optional address: left at -1 when the key is not there, damage when
+// it is there but no number.
+bool ReadBase(I_ItemProperty* item, const char* key, qint64* base)
+{
+    if (item->GetString(QString::fromLatin1(key)) == nullptr)
+        return true;
+    quint32 value = 0;
+    if (!ReadSize(item, key, &value))
+        return false;
+    *base = value;
+    return true;
+}
+
 } // namespace
 
 bool LoadChipFacts(const QString& chip, ChipFacts* facts, QString* error)
@@ -83,6 +96,11 @@ bool LoadChipFacts(const QString& chip, ChipFacts* facts, QString* error)
         missing << QStringLiteral("\"DefaultCfg\" (%1 hexadecimal words)").arg(family->wordCount);
     if (!ReadWords(item, "DefaultMap", family->mapWordCount, &read.mapWords) && family->mapWordCount > 0)
         missing << QStringLiteral("\"DefaultMap\" (%1 hexadecimal words)").arg(family->mapWordCount);
+    const std::pair<const char*, qint64*> bases[] = {
+        {"LdRomBase", &read.ldromBase}, {"DataFlashBase", &read.dataFlashBase}, {"SpiFlashBase", &read.spiFlashBase}};
+    for (const auto& [key, base] : bases)
+        if (!ReadBase(item, key, base))
+            missing << QStringLiteral("\"%1\"").arg(QLatin1String(key));
     if (!missing.isEmpty())
     {
         *error = QStringLiteral("The chip data of %1 is damaged: %2 cannot be read.")

@@ -17,6 +17,12 @@ struct ChipFacts
     QList<quint32> defaultWords;  // "DefaultCfg"
     QList<quint32> mapWords;      // "DefaultMap"
     QString customerCodeChip;     // "CustomerCodeChip"; the chip name when the entry has none
+    // The address each memory starts at in a HEX, S-record or ELF image
+    // ("LdRomBase", "DataFlashBase", "SpiFlashBase"); -1 where the chip data
+    // states none, and the image's lowest address is taken. The APROM is at 0.
+    qint64 ldromBase = -1;
+    qint64 dataFlashBase = -1;
+    qint64 spiFlashBase = -1;
 };
 
 // Reads the chip's facts through the chip item registry of this process.

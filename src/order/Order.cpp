@@ -1,5 +1,6 @@
 #include "Order.h"
 
+#include "ConvertedImage.h"
 #include "PreflightWarnings.h"
 
 #include <QFileInfo>
@@ -116,8 +117,26 @@ bool CheckOrderable(const Order& order, OrderImage image, OrderIssues* issues)
     return false;
 }
 
+// A HEX, S-record or ELF file is laid out as its memory's image; any other
+// file is the image byte for byte.
+bool LoadConverted(Order* order, OrderImage image, OrderIssues* issues)
+{
+    OrderIssue refusal;
+    if (LoadConvertedImage(*order, image, LoadErrorPrefix(image), &order->Image(image), &refusal))
+        return true;
+    issues->append(refusal);
+    return false;
+}
+
+bool IsConverted(const Order& order, OrderImage image)
+{
+    return !order.rawImages[int(image)] && ChosenFileFormat(order.Image(image).strPath) != FirmwareFormat::Raw;
+}
+
 bool LoadImage(Order* order, OrderImage image, OrderIssues* issues)
 {
+    if (IsConverted(*order, image))
+        return LoadConverted(order, image, issues);
     RomImage& record = order->Image(image);
     const QString path = record.strPath;
     const quint32 limit = ImageLimit(order->chip, image);
@@ -135,6 +154,13 @@ bool LoadImage(Order* order, OrderImage image, OrderIssues* issues)
 // the OK flow (Validate), as the dialog does.
 void LoadVX36Images(Order* order, OrderIssues* issues)
 {
+    if (IsConverted(*order, OrderImage::Aprom))
+    {
+        // Its size is known only once it is laid out, and its faults are refusals.
+        if (LoadConverted(order, OrderImage::Aprom, issues) && order->chip.hasSpiFlash)
+            LoadImage(order, OrderImage::SpiFlash, issues);
+        return;
+    }
     RomImage& aprom = order->Image(OrderImage::Aprom);
     const QFileInfo info(aprom.strPath);
     const qint64 size = !aprom.strPath.isEmpty() && info.isFile() ? info.size() : 0;

@@ -22,6 +22,9 @@ struct Order
     QString customerCode;
     QList<quint32> words;               // Config0, Config1 (VX36: Config0)
     OrderPaths paths;
+    // By OrderImage: the file is its image byte for byte, also when its
+    // content reads as Intel HEX, S-record or ELF.
+    bool rawImages[kOrderImageCount] = {};
 
     RomImage& Image(OrderImage image) { return images[int(image)]; }
     const RomImage& Image(OrderImage image) const { return images[int(image)]; }
@@ -32,7 +35,9 @@ struct Order
 quint32 ImageLimit(const ChipFacts& chip, OrderImage image);
 
 // Reads each chosen image once, within its limit. A file that cannot be read
-// or is too large is a refusal ("APROM Error: ..." as the Parts word it).
+// or is too large is a refusal ("APROM Error: ..." as the Parts word it). An
+// Intel HEX, S-record or ELF file (by its content, unless rawImages says raw) is laid
+// out as its memory's image (ConvertedImage.h); its faults are refusals too.
 void LoadOrderImages(Order* order, OrderIssues* issues);
 
 // Everything the rules say of a complete order, refusals first in the order

@@ -75,6 +75,14 @@ bool DataFlashEnabled(const Order& order)
     return false;
 }
 
+// A converted image is held as "<source name>.bin": the archive holds its
+// memory image, not the file's text.
+QString ArchivedFileName(const RomImage& record)
+{
+    const QString name = FileNameOf(record.strPath);
+    return record.sourceFormat == FirmwareFormat::Raw ? name : name + QStringLiteral(".bin");
+}
+
 // Each archived image with the memory it is for, in the family's order.
 QList<std::pair<OrderImage, ArchiveImage>> TemplateMembers(const Order& order)
 {
@@ -85,9 +93,9 @@ QList<std::pair<OrderImage, ArchiveImage>> TemplateMembers(const Order& order)
         const RomImage& record = order.Image(image);
         if (record.data.isEmpty())
             continue;
-        const QString name = UniqueArchiveName(FileNameOf(record.strPath), ArchiveLabel(image), taken);
+        const QString name = UniqueArchiveName(ArchivedFileName(record), ArchiveLabel(image), taken);
         taken << name;
-        members.append({image, ArchiveImage{name, record.strPath, record.data}});
+        members.append({image, ArchiveImage{name, record.strPath, record.data, record.sourceFormat}});
     }
     return members;
 }
@@ -102,10 +110,10 @@ QList<ArchiveImage> VX36ArchiveImages(const Order& order)
     QList<ArchiveImage> images;
     const RomImage& aprom = order.Image(OrderImage::Aprom);
     if (!aprom.data.isEmpty())
-        images.append({binName, aprom.strPath, aprom.data});
+        images.append({binName, aprom.strPath, aprom.data, aprom.sourceFormat});
     const RomImage& spi = order.Image(OrderImage::SpiFlash);
     if (order.chip.hasSpiFlash && !spi.data.isEmpty())
-        images.append({AddFileNameSuffix(binName, QStringLiteral("_SPIFlash")), spi.strPath, spi.data});
+        images.append({AddFileNameSuffix(binName, QStringLiteral("_SPIFlash")), spi.strPath, spi.data, spi.sourceFormat});
     return images;
 }
 

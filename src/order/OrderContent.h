@@ -5,6 +5,7 @@
 
 #include "ArchiveMemberName.h"
 #include "FamilyDescription.h"
+#include "FirmwareFormat.h"
 
 #include <QByteArray>
 #include <QList>
@@ -17,6 +18,7 @@ struct ArchiveImage
     QString name;        // member name in the archive
     QString sourcePath;  // the user's file (its modification time is kept)
     QByteArray bytes;    // exactly what the archive holds
+    FirmwareFormat sourceFormat = FirmwareFormat::Raw;  // what the user's file held
 };
 
 struct OrderContent

@@ -12,7 +12,9 @@ enum class OrderIssueCode
     UnknownChip,          // the chip is not in the chip data, or its family has no description
     DamagedChipData,      // the chip's entry cannot be read (sizes, default words)
     ImageMissing,         // a chosen image file does not exist or cannot be read
-    ImageTooLarge,        // an image exceeds its memory
+    ImageTooLarge,        // an image exceeds its memory (also a HEX or ELF image's data beyond it)
+    ImageDamaged,         // a HEX, S-record or ELF image with a bad record, overlapping data or cut short
+    ImageShared,          // one HEX or ELF file for two memories the chip data cannot tell apart
     ImageRequired,        // the chip needs an image that was not given (VX36 embedded SPI flash)
     ImageNotOrdered,      // an image for a memory the chip has not, or the family does not order
     NoImage,              // neither APROM nor LDROM is given

@@ -51,9 +51,13 @@ QStringList PreflightWarnings(const PreflightImages& images, bool bBootsFromLdro
             warnings.append(QStringLiteral("The %1 image %2 holds only 0xFF bytes: it is an erased image.")
                                 .arg(strLabel, pImage->strPath));
     }
+    // A HEX or ELF file gives each memory its own part of it: the order
+    // takes it for two only where the chip data places them apart.
+    auto converted = [](const RomImage* pImage) { return pImage->sourceFormat != FirmwareFormat::Raw; };
     for (int i = 0; i < chosen.size(); ++i)
         for (int j = i + 1; j < chosen.size(); ++j)
-            if (FileIdentity(chosen[i].second->strPath) == FileIdentity(chosen[j].second->strPath))
+            if (FileIdentity(chosen[i].second->strPath) == FileIdentity(chosen[j].second->strPath)
+                && !(converted(chosen[i].second) && converted(chosen[j].second)))
                 warnings.append(QStringLiteral("The same file %1 is chosen for %2 and %3.")
                                     .arg(chosen[i].second->strPath, chosen[i].first, chosen[j].first));
     if (bBootsFromLdrom && !IsChosen(images.pLdrom))

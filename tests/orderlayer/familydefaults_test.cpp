@@ -73,7 +73,9 @@ TEST_F(FamilyDefaultsTest, ChipFactsAreReadOrTheDamageIsNamed)
               "[ONEWORD]\nISA=[VX31]\nApRomSize=0x8000\nDefaultCfg={0xFFFFFF7F}\n"
               "[VX36OK]\nISA=[VX36]\n"
               "[VX36NOMAP]\nISA=[VX36]\nDefaultMap={0xFFFFFFFF}\n"
-              "[NOFAMILY]\nApRomSize=0x8000\n");
+              "[NOFAMILY]\nApRomSize=0x8000\n"
+              "[BASES]\nISA=[VX31]\nApRomSize=0x8000\nLdRomBase=0x100000\nDataFlashBase=0x1F000\n"
+              "[BADBASE]\nISA=[VX31]\nApRomSize=0x8000\nSpiFlashBase=high\n");
     ResetChipItemRegistryForTesting();
 
     ChipFacts facts;
@@ -86,6 +88,15 @@ TEST_F(FamilyDefaultsTest, ChipFactsAreReadOrTheDamageIsNamed)
     EXPECT_EQ(facts.spiFlashSize, 524288u);
     EXPECT_EQ(facts.defaultWords, (QList<quint32>{0xFFFFFF7Fu, 0x000FFFFFu}));
     EXPECT_EQ(facts.customerCodeChip, QStringLiteral("GD"));
+    // No base stated: a HEX or ELF image starts at its lowest address.
+    EXPECT_EQ(facts.ldromBase, -1);
+    EXPECT_EQ(facts.dataFlashBase, -1);
+    EXPECT_EQ(facts.spiFlashBase, -1);
+
+    ASSERT_TRUE(LoadChipFacts(QStringLiteral("BASES"), &facts, &error)) << error.toStdString();
+    EXPECT_EQ(facts.ldromBase, 0x100000);
+    EXPECT_EQ(facts.dataFlashBase, 0x1F000);
+    EXPECT_EQ(facts.spiFlashBase, -1);
 
     ASSERT_TRUE(LoadChipFacts(QStringLiteral("VX36OK"), &facts, &error)) << error.toStdString();
     EXPECT_EQ(facts.ldromSize, 0u);  // a family without LDROM may leave it out
@@ -104,6 +115,7 @@ TEST_F(FamilyDefaultsTest, ChipFactsAreReadOrTheDamageIsNamed)
         {"ONEWORD", "\"DefaultCfg\""},
         {"VX36NOMAP", "\"DefaultMap\""},
         {"NOFAMILY", "no chip family"},
+        {"BADBASE", "\"SpiFlashBase\""},
         {"MISSING", "Fail to load chip info MISSING"},
     };
     for (const auto& c : cases)

@@ -18,7 +18,7 @@ namespace {
 const char* const kImageKeys[kOrderImageCount] = {"aprom", "ldrom", "dataflash", "spiflash"};
 const char* const kRequiredKeys[] = {"chip", "form", "customer", "code"};
 const char* const kTextKeys[] = {"chip", "form", "customer", "code", "options", "aprom", "ldrom", "dataflash", "spiflash"};
-const char* const kSwitchKeys[] = {"overwrite", "strict", "dryRun"};
+const char* const kSwitchKeys[] = {"overwrite", "strict", "dryRun", "raw"};
 
 template <std::size_t N>
 bool IsOneOf(const QString& key, const char* const (&names)[N])
@@ -116,6 +116,7 @@ bool ReadBatchRequest(const QJsonObject& line, MakeRequest* request, QString* er
     request->overwrite = line.value(QLatin1String("overwrite")).toBool();
     request->strict = line.value(QLatin1String("strict")).toBool();
     request->dryRun = line.value(QLatin1String("dryRun")).toBool();
+    std::fill(std::begin(request->rawImages), std::end(request->rawImages), line.value(QLatin1String("raw")).toBool());
     return true;
 }
 

@@ -15,7 +15,8 @@ const CommandHelp kCommands[] = {
     {"make",
      "  kestra-order make --chip PART --form PATH [--aprom F] [--ldrom F]\n"
      "                    [--dataflash F] [--spiflash F] --customer NAME --code CODE\n"
-     "                    [--options FILE] [--overwrite] [--strict] [--dry-run] [--json]\n"
+     "                    [--options FILE] [--overwrite] [--strict] [--dry-run] [--raw]\n"
+     "                    [--json]\n"
      "  kestra-order make --from OLD.frm --form PATH [--aprom F] ... [--customer NAME]\n"
      "                    [--code CODE] [--set KEY=VALUE]... [--options FILE] [--dry-run]\n",
      "make     writes the form file, its .7z archive and its read-me as one: either\n"
@@ -28,7 +29,10 @@ const CommandHelp kCommands[] = {
      "         warnings are printed as \"warning: ...\" and refused with --strict.\n"
      "         An existing archive is replaced only with --overwrite; a missing\n"
      "         folder is made. --dry-run prints the words, their options and the\n"
-     "         warnings and writes nothing.\n"
+     "         warnings and writes nothing. An image given as Intel HEX, S-record\n"
+     "         or ELF (known by its content) is archived as its memory image,\n"
+     "         named after the file with .bin added; --raw packs every image\n"
+     "         file as it is.\n"
      "         --from OLD.frm re-orders a previous order: its chip, words, customer\n"
      "         fields and images (the bytes its archive holds, never the files at\n"
      "         its old paths), then what the command line gives on top (an image,\n"
@@ -39,10 +43,11 @@ const CommandHelp kCommands[] = {
      "batch    makes every order of LIST (\"-\": standard input) in one run: one JSON\n"
      "         object a line with make's options as keys (\"chip\", \"form\", \"aprom\",\n"
      "         \"ldrom\", \"dataflash\", \"spiflash\", \"customer\", \"code\", \"options\";\n"
-     "         \"overwrite\", \"strict\", \"dryRun\" as true or false). Each order gets\n"
-     "         one JSON line, make's summary with its own exitCode and its \"line\";\n"
-     "         a bad order stops nothing. Exit 0 when every order was written,\n"
-     "         else the largest exit code of its orders (2: the list is unreadable).\n"},
+     "         \"overwrite\", \"strict\", \"dryRun\", \"raw\" as true or false). Each order\n"
+     "         gets one JSON line, make's summary with its own exitCode and its\n"
+     "         \"line\"; a bad order stops nothing. Exit 0 when every order was\n"
+     "         written, else the largest exit code of its orders (2: the list is\n"
+     "         unreadable).\n"},
     {"options", "  kestra-order options PART [--json]\n",
      "options  lists the chip's family, memories and every option with its key,\n"
      "         its values and its default: what make applies for a key left out.\n"},

@@ -11,6 +11,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace {
 
 MakeOutcome& Stop(MakeOutcome& outcome, OrderExit exit, const QString& error)
@@ -221,6 +223,7 @@ MakeOutcome MakeOrder(const MakeRequest& request)
     order.customerName = request.customer;
     order.customerCode = request.code;
     order.paths = OrderPaths::ForForm(QFileInfo(request.form).absoluteFilePath());
+    std::copy(std::begin(request.rawImages), std::end(request.rawImages), std::begin(order.rawImages));
 
     OrderIssues issues;
     LoadOrderImages(&order, &issues);

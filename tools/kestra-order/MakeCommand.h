@@ -25,6 +25,9 @@ struct MakeRequest
     bool overwrite = false;
     bool strict = false;   // warnings refuse the order
     bool dryRun = false;   // everything but the writing
+    // By OrderImage: packed as the file is, whatever it looks like (--raw,
+    // and a re-order's images, which are the previous archive's bytes).
+    bool rawImages[kOrderImageCount] = {};
 };
 
 struct MakeOutcome

@@ -47,6 +47,7 @@ QJsonArray ArchiveJson(const OrderContent& content)
         QJsonObject entry = BytesFacts(image.bytes);
         entry[QStringLiteral("name")] = image.name;
         entry[QStringLiteral("source")] = image.sourcePath;
+        entry[QStringLiteral("sourceFormat")] = FirmwareFormatName(image.sourceFormat);
         entries.append(entry);
     }
     return entries;

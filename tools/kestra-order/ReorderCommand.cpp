@@ -52,9 +52,13 @@ void TakePrevious(const PreviousOrder& previous, MakeRequest* request)
         request->customer = form.strCustomerName;
     if (request->code.isEmpty())
         request->code = form.strCustomerCode;
+    // The previous archive's images are memory images already, whatever
+    // their bytes look like.
     for (int i = 0; i < kOrderImageCount; ++i)
-        if (request->images[i].isEmpty())
+        if (request->images[i].isEmpty()) {
             request->images[i] = previous.ImageFile(OrderImage(i));
+            request->rawImages[i] = true;
+        }
     request->startValues = previous.Verdict().options.values;
 }
 

@@ -17,6 +17,7 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -24,7 +25,7 @@ namespace {
 const char* const kImageFlags[kOrderImageCount] = {"aprom", "ldrom", "dataflash", "spiflash"};
 const char* const kValueOptions[] = {"chip", "form", "aprom", "ldrom", "dataflash", "spiflash", "customer", "code",
                                      "options", "from", "set"};
-const char* const kSwitches[] = {"overwrite", "strict", "json", "dry-run", "version"};
+const char* const kSwitches[] = {"overwrite", "strict", "json", "dry-run", "raw", "version"};
 
 OrderExit UsageError(const C_ToolCommandLine& line, const QString& message)
 {
@@ -87,6 +88,7 @@ bool ReadMakeRequest(C_ToolCommandLine& line, MakeRequest* request, QString* err
     request->overwrite = line.IsSet(QStringLiteral("overwrite"));
     request->strict = line.IsSet(QStringLiteral("strict"));
     request->dryRun = line.IsSet(QStringLiteral("dry-run"));
+    std::fill(std::begin(request->rawImages), std::end(request->rawImages), line.IsSet(QStringLiteral("raw")));
     return true;
 }
 
