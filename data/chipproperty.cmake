@@ -4,8 +4,7 @@ set(KESTRA_CHIP_PROPERTY_SOURCE ${CMAKE_CURRENT_SOURCE_DIR}/ChipProperty.ini)
 set(KESTRA_CHIP_PROPERTY_FILE ${KESTRA_BIN_DIR}/ChipProperty.cfg)
 
 if(NOT TARGET kestra-cipher)
-  message(WARNING "kestra-cipher is not part of the build; ChipProperty.cfg is not made")
-  return()
+  message(FATAL_ERROR "kestra-cipher is not part of the build, so ChipProperty.cfg cannot be made")
 endif()
 
 # The password reaches the tool on its standard input from a private file in
