@@ -3,6 +3,7 @@
 #include "CodeGenHandle.h"
 #include "ConfirmPreflight.h"
 #include "KestraDlgBase.h"
+#include "OrderLog.h"
 #include "OrderWriter.h"
 #include "Services.h"
 #include "ZyLog.h"
@@ -122,6 +123,7 @@ DialogOrderResult DialogOrder::Produce(const Order& order, QString* messageLine)
                   __LINE__);
         return DialogOrderResult::Failed;
     }
+    LogOrderWritten(order, content);
     Services().MessageBox(m_style.savedText.arg(order.paths.form), QString(), MessageIcon::Information);
     return DialogOrderResult::Written;
 }

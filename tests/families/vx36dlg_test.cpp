@@ -439,6 +439,9 @@ TEST_F(VX36OkFlowTest, OrderHoldsTheFormAndTheImagesAndLeavesTheUsersImageAlone)
     // OK recomputes the word: every bit outside the part's mask is 1.
     EXPECT_TRUE(form.contains("\r\nc0: FF FF FF FF\r\nbin_filename: ord.bin\r\n"));
     EXPECT_TRUE(form.contains(QString::asprintf("\tBinary Code Checksum: %06X\r\n", ByteSumBytes(m_apromBytes)).toLatin1()));
+    // The log keeps a record of the order written: its files and words.
+    EXPECT_TRUE(LogText().contains(QStringLiteral("INFO: Order written: chip=VX36F072 form=\"%1\"").arg(m_strForm)))
+        << LogText().toStdString();
 }
 
 // A part with an embedded SPI flash names "<form>_SPIFlash.bin" in its form:
