@@ -138,6 +138,12 @@ TEST_P(ReorderWindowTest, ANewApromThroughTheWindowEqualsTheToolsReorderByteForB
             // The tooltip names the whole path: the copy of the archive's bytes.
             EXPECT_EQ(Read(s.HoverToolTip(IDC_SELECT_PATH)), Pattern(c.sizes[i], i + 3));
         }
+        // Passing through a path field leaves what it shows as it was.
+        for (int i = LDROM; i < 4; ++i)
+            if (c.sizes[i] != 0) {
+                d.Child(i).Focus(IDC_SELECT_PATH);
+                d.Child(i).PressTab();
+            }
         DialogDriver& a = d.Child(APROM);
         if (c.bTypeAprom) {
             Retype(a, IDC_SELECT_PATH, aprom);
@@ -159,6 +165,15 @@ TEST_P(ReorderWindowTest, ANewApromThroughTheWindowEqualsTheToolsReorderByteForB
     EXPECT_TRUE(bFamilyDialog);
     ASSERT_EQ(nResult, IDOK);
     EXPECT_EQ(ReadOrder(Work("old")), oldOrder) << "the previous order changed";
+    // The private copies go with the session: the next start gets the new
+    // APROM image and, for the others, what the selectors held before.
+    const QSettings store("Corvane", "KestraDesk");
+    EXPECT_EQ(store.value("Kestra/APROMLastAccess").toString(), aprom);
+    for (const char* name : {"LDROM", "DATAF", "SPI Flash"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(store.value("Kestra/" + QString(name) + "LastAccess").toString(), QString());
+        EXPECT_EQ(store.value("Kestra/" + QString(name) + "Enable").toInt(), 0);
+    }
 
     // The tool's re-order into the same path: the same three files.
     MoveOrder(Work("new"), Work("window"));
