@@ -4,11 +4,13 @@
 // wizard library and archiver write the order; it must equal the tool's
 // re-order of the same previous order byte for byte.
 
-#include "../order/OrderToolFixture.h"
+#include "../order/OrderCases.h"
 
 #include "KestraDeskDlg.h"
 #include "KestraDeskResource.h"
 #include "qt/QtScriptedUi.h"
+
+#include <QRegularExpression>
 
 #include <array>
 
@@ -36,7 +38,7 @@ using OrderBytes = std::array<QByteArray, 3>;
 
 } // namespace
 
-class ReorderWindowTest : public OrderToolTest, public ::testing::WithParamInterface<WindowReorder>
+class ReorderWindow : public OrderToolTest
 {
 protected:
     // The previous order, made by the tool in folder "old".
@@ -97,7 +99,27 @@ protected:
     }
     QString Transcript() const { return ui.Transcript().join('\n'); }
 
+    // Each selector as the user sees it: tick, whole path, information line.
+    static QStringList Selectors(DialogDriver& d)
+    {
+        QStringList state;
+        for (int i = 0; i < d.ChildCount(); ++i)
+            state << QStringLiteral("%1|%2|%3")
+                         .arg(d.Child(i).IsChecked(IDC_SELECT_ENABLE))
+                         .arg(d.Child(i).HoverToolTip(IDC_SELECT_PATH), d.Child(i).Text(IDC_SELECT_INFO));
+        return state;
+    }
+
     QtScriptedUi ui;
+};
+
+class ReorderWindowTest : public ReorderWindow, public ::testing::WithParamInterface<WindowReorder>
+{
+};
+
+const WindowReorder kReorders[] = {
+    {"TQ600A16", 26004, 26057, {0x1234, 0x700, 0, 0}, "SecurityLock=1\nBodEnable=1\n", false},
+    {"VX36S32A", 26000, 1192, {0x2000, 0, 0, 0x1000}, "SecurityLock=1\nVDIndex=0\n", true},
 };
 
 TEST_P(ReorderWindowTest, ANewApromThroughTheWindowEqualsTheToolsReorderByteForByte)
@@ -165,6 +187,7 @@ TEST_P(ReorderWindowTest, ANewApromThroughTheWindowEqualsTheToolsReorderByteForB
     EXPECT_TRUE(bFamilyDialog);
     ASSERT_EQ(nResult, IDOK);
     EXPECT_EQ(ReadOrder(Work("old")), oldOrder) << "the previous order changed";
+    EXPECT_EQ(Entries(m_temp.path()), QStringList()) << "the private copies stayed behind";
     // The private copies go with the session: the next start gets the new
     // APROM image and, for the others, what the selectors held before.
     const QSettings store("Corvane", "KestraDesk");
@@ -194,10 +217,49 @@ TEST_P(ReorderWindowTest, ANewApromThroughTheWindowEqualsTheToolsReorderByteForB
     EXPECT_EQ(newVerdict["words"], oldVerdict["words"]);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Families, ReorderWindowTest,
-    ::testing::Values(WindowReorder{"TQ600A16", 26004, 26057, {0x1234, 0x700, 0, 0}, "SecurityLock=1\nBodEnable=1\n",
-                                    false},
-                      WindowReorder{"VX36S32A", 26000, 1192, {0x2000, 0, 0, 0x1000}, "SecurityLock=1\nVDIndex=0\n",
-                                    true}),
-    [](const ::testing::TestParamInfo<WindowReorder>& info) { return std::string(info.param.pszChip); });
+TEST_F(ReorderWindow, AnOrderThatDoesNotVerifyIsRefusedWithWhatFailedAndNothingChanges)
+{
+    MakePrevious(kReorders[0]);
+    const QString chosen = MakeImage("chosen.bin", 0x100, 5);
+    QSettings("Corvane", "KestraDesk").setValue("Kestra/LastSelectChip", "VX48G256");
+    for (const Damage& damage : kDamages) {
+        if (damage.applies == Damage::VX36Only)
+            continue;
+        SCOPED_TRACE(damage.pszName);
+        const QString folder = Work("damaged");
+        ASSERT_TRUE(QDir(folder).removeRecursively() && QDir().mkpath(folder));
+        for (const char* file : kOrderFiles)
+            ASSERT_TRUE(QFile::copy(Work("old/") + file, folder + "/" + file));
+        ASSERT_TRUE(damage.damage(folder));
+        const QStringList files = Entries(folder);
+        const OrderBytes bytes = ReadOrder(folder);
+
+        ui.ClearTranscript();
+        ui.AnswerFileDialog(chosen);
+        ui.AnswerFileDialog(folder + "/order.frm");
+        RunWindow([&](DialogDriver& d) {
+            d.Child(APROM).Click(IDC_SELECT_BROWSER);
+            const QString chip = d.Text(IDC_CHIP);
+            const QStringList selectors = Selectors(d);
+            d.Click(IDC_OPEN_PREVIOUS);
+            EXPECT_EQ(d.Text(IDC_CHIP), chip);
+            EXPECT_EQ(Selectors(d), selectors);
+            d.Click(IDCANCEL);
+        });
+        const QString transcript = Transcript();
+        EXPECT_TRUE(transcript.contains("The order " + folder + "/order.frm cannot be ordered again:\n"))
+            << transcript.toStdString();
+        // One line a failed check: "check: text".
+        const QRegularExpression line("\n" + QRegularExpression::escape(damage.pszTemplateCheck) + "[^\n]*: [^\n]*"
+                                      + QRegularExpression::escape(damage.pszText));
+        EXPECT_TRUE(line.match(transcript).hasMatch()) << transcript.toStdString();
+        EXPECT_EQ(Entries(folder), files);
+        EXPECT_EQ(ReadOrder(folder), bytes);
+        EXPECT_EQ(Entries(m_temp.path()), QStringList()) << "a private folder stayed behind";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, ReorderWindowTest, ::testing::ValuesIn(kReorders),
+                         [](const ::testing::TestParamInfo<WindowReorder>& info) {
+                             return std::string(info.param.pszChip);
+                         });
