@@ -87,6 +87,8 @@ void C_PathSelectCtrl::Refresh(const QString& strPath)
     if (strProblem.isEmpty()) {
         QString strSummary;
         FileSummary(m_strFullPath, &strSummary);
+        if (ShowsPreviousOrderImage())
+            strSummary = QStringLiteral("From the previous order: %1").arg(strSummary);
         SetDlgItemText(IDC_SELECT_INFO, strSummary);
         return;
     }
@@ -157,16 +159,22 @@ void C_PathSelectCtrl::OnBrowser()
     UpdateData(false);
 }
 
+bool C_PathSelectCtrl::ShowsPreviousOrderImage() const
+{
+    return !m_strPreviousCopy.isEmpty() && m_strFullPath == m_strPreviousCopy;
+}
+
 void C_PathSelectCtrl::TakePreviousOrderImage(const QString& strCopy)
 {
+    if (!ShowsPreviousOrderImage()) {
+        UpdateData(true);
+        m_bEnableBefore = m_bEnable;
+        m_strPathBefore = m_strFullPath;
+    }
+    m_strPreviousCopy = strCopy;
     m_bEnable = strCopy.isEmpty() ? 0 : 1;
     CheckDlgButton(IDC_SELECT_ENABLE, m_bEnable);
     Refresh(strCopy);
-    if (!strCopy.isEmpty() && FileProblem(strCopy).isEmpty()) {
-        QString strSummary;
-        FileSummary(strCopy, &strSummary);
-        SetDlgItemText(IDC_SELECT_INFO, QStringLiteral("From the previous order: %1").arg(strSummary));
-    }
     UpdateData(false);
 }
 
@@ -181,7 +189,8 @@ void C_PathSelectCtrl::OnDestroy()
 {
     UpdateData(true);
     DeskSettings store;
-    store.WriteInt(EnableEntry(m_strName), m_bEnable);
-    store.WriteString(LastAccessEntry(m_strName), m_strFullPath);
+    const bool bCopy = ShowsPreviousOrderImage();
+    store.WriteInt(EnableEntry(m_strName), bCopy ? m_bEnableBefore : m_bEnable);
+    store.WriteString(LastAccessEntry(m_strName), bCopy ? m_strPathBefore : m_strFullPath);
     Dialog::OnDestroy();
 }

@@ -43,7 +43,9 @@ public:
     // shows the result. A path handed in while unavailable is dropped.
     void Refresh(const QString& strPath);
     // Ticks the selector with a previous order's image (its private copy)
-    // and says on the information line where it comes from; empty: unticked.
+    // and says on the information line where it comes from, for as long as
+    // it shows that copy; empty: unticked. The copy goes with the session:
+    // the tick and path from before it are what is kept for the next start.
     void TakePreviousOrderImage(const QString& strCopy);
 
 protected:
@@ -60,6 +62,7 @@ private:
     void EnableControls(bool bEnable);
     // The reason the file cannot be taken; empty when it can.
     QString FileProblem(const QString& strPath) const;
+    bool ShowsPreviousOrderImage() const;
 
     QString m_strName;
     Availability m_isAvailable;
@@ -67,5 +70,9 @@ private:
     int m_bEnable = 0;
     QString m_strFullPath;
     QString m_strShownPath;
+    // The previous order's copy taken last, and what the selector held before.
+    QString m_strPreviousCopy;
+    int m_bEnableBefore = 0;
+    QString m_strPathBefore;
     CColorStaticST m_info;
 };

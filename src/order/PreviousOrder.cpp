@@ -1,15 +1,20 @@
 #include "PreviousOrder.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMutex>
+#include <QSaveFile>
 #include <QTemporaryDir>
 
 #include <algorithm>
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -39,6 +44,45 @@ void Unregister(const QString& copy)
     StatedPaths& registry = Registry();
     const QMutexLocker lock(&registry.mutex);
     registry.paths.remove(copy);
+}
+
+// The registry above is this module's own: the wizard library links its own
+// copy of the order layer, so a previous order the program opened is not in
+// it. The private folder therefore also keeps its copies' stated paths in
+// an index, which this process alone honours.
+const char* const kIndexName = "stated-paths.json";
+const char* const kIndexProcess = "process";
+const char* const kIndexPaths = "paths";
+
+bool WriteIndex(const QString& folder, const QJsonObject& paths, QString* error)
+{
+    const QJsonObject index{{kIndexProcess, QCoreApplication::applicationPid()}, {kIndexPaths, paths}};
+    QSaveFile file(QDir(folder).filePath(QString::fromLatin1(kIndexName)));
+    if (!file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(index).toJson()) < 0 || !file.commit()) {
+        *error = QStringLiteral("cannot record the previous order's image paths: %1").arg(file.errorString());
+        return false;
+    }
+    return true;
+}
+
+// The stated path of a copy in a private folder of this process (copies
+// stand one folder a memory below it); empty when path is no such copy.
+QString StatedPathFromIndex(const QString& path)
+{
+    const QFileInfo copy(path);
+    QDir folder = copy.absoluteDir();
+    if (!copy.isAbsolute() || !folder.cdUp() || !path.startsWith(QDir::tempPath() + QLatin1Char('/')))
+        return QString();
+    const QFileInfo indexInfo(folder.filePath(QString::fromLatin1(kIndexName)));
+    if (!indexInfo.isFile() || indexInfo.ownerId() != ::geteuid())
+        return QString();
+    QFile file(indexInfo.filePath());
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    const QJsonObject index = QJsonDocument::fromJson(file.readAll()).object();
+    if (index.value(QLatin1String(kIndexProcess)).toInteger(-1) != QCoreApplication::applicationPid())
+        return QString();
+    return index.value(QLatin1String(kIndexPaths)).toObject().value(path).toString();
 }
 
 bool ImageOfLabel(const QString& label, OrderImage* image)
@@ -104,6 +148,7 @@ bool PreviousOrder::CopyImages(QString* error)
         return false;
     }
     const bool templateForm = m_verdict.form.kind == OrderForm::TemplateForm;
+    QJsonObject statedPaths;
     for (const StatedImage& stated : m_verdict.form.images) {
         OrderImage image = OrderImage::Aprom;
         const ArchiveMember* member = MemberNamed(m_verdict.members, stated.strArchiveName);
@@ -119,16 +164,24 @@ bool PreviousOrder::CopyImages(QString* error)
         if (!QDir().mkpath(folder) || !WriteCopy(copy, *member, error))
             return false;
         m_files[int(image)] = copy;
-        Register(copy, templateForm ? stated.strStatedPath : copy);
+        const QString statedPath = templateForm ? stated.strStatedPath : copy;
+        Register(copy, statedPath);
+        statedPaths.insert(copy, statedPath);
     }
-    return true;
+    return WriteIndex(m_folder->path(), statedPaths, error);
 }
 
 QString StatedImagePath(const QString& path)
 {
-    StatedPaths& registry = Registry();
-    const QMutexLocker lock(&registry.mutex);
-    return registry.paths.value(path, path);
+    {
+        StatedPaths& registry = Registry();
+        const QMutexLocker lock(&registry.mutex);
+        const auto it = registry.paths.constFind(path);
+        if (it != registry.paths.constEnd())
+            return it.value();
+    }
+    const QString indexed = StatedPathFromIndex(path);
+    return indexed.isEmpty() ? path : indexed;
 }
 
 QString FailedChecksText(const OrderVerdict& verdict)

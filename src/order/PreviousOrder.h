@@ -5,7 +5,9 @@
 // private folder that lives as long as this object, with the name, mode and
 // modification time the archive stores, so that an unchanged image packs to
 // the same member again; the form of the new order states the path the
-// previous order stated for it.
+// previous order stated for it. The folder keeps an index of those paths,
+// so that a module with its own copy of this layer (the wizard library)
+// states them as well.
 
 #include "FamilyDescription.h"
 #include "OrderVerify.h"
