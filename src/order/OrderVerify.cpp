@@ -100,9 +100,13 @@ bool ExtractTemplates(QMap<QString, std::string>* pTemplates, QString* pProblem)
     const QString strArchive = JoinPath(ModuleFolder(), {QStringLiteral("FormTempl.info")});
     const QString strArchiver = FindArchiver();
     QTemporaryDir folder;
-    if (!QFileInfo::exists(strArchive) || strArchiver.isEmpty() || !folder.isValid()) {
+    if (!QFileInfo::exists(strArchive) || strArchiver.isEmpty()) {
         *pProblem = strArchiver.isEmpty() ? MissingArchiverText()
                                           : QStringLiteral("cannot read the form templates in %1").arg(strArchive);
+        return false;
+    }
+    if (!folder.isValid()) {
+        *pProblem = QStringLiteral("cannot make a private folder for the form templates: %1").arg(folder.errorString());
         return false;
     }
     // The password goes to the archiver's standard input, never on its
@@ -121,7 +125,14 @@ bool ExtractTemplates(QMap<QString, std::string>* pTemplates, QString* pProblem)
             pTemplates->insert(pFamily->templateName, text.toStdString());
     }
     if (pTemplates->size() != TemplateFamilies().size()) {
+        // The archiver's last words say why (a full temporary folder, a damaged archive).
+        const QStringList lines = QString::fromLocal8Bit(output).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QString strWhy;
+        for (auto it = lines.crbegin(); it != lines.crend() && strWhy.isEmpty(); ++it)
+            strWhy = it->trimmed();
         *pProblem = QStringLiteral("cannot take the form templates out of %1").arg(strArchive);
+        if (!strWhy.isEmpty())
+            *pProblem += QStringLiteral(": %1").arg(strWhy);
         return false;
     }
     return true;
@@ -229,7 +240,11 @@ bool ReadTemplateForm(const QByteArray& file, OrderForm* pForm)
     QMap<QString, std::string> templates;
     QString strProblem;
     if (!LoadTemplates(&templates, &strProblem)) {
+        // A form with a trailer that cannot be read for want of its templates
+        // is an order whose check failed, not something that is no order.
         Add(pForm->findings, QStringLiteral("form"), OrderFinding::Failed, strProblem);
+        if (trailer.bPresent)
+            pForm->kind = OrderForm::TemplateForm;
         return trailer.bPresent;
     }
     const std::string strBody = trailer.body.toStdString();

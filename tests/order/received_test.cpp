@@ -152,3 +152,23 @@ TEST_F(ReceivedOrderTest, AnImageLargerThanItsMemoryFailsEvenWithMatchingSums)
     EXPECT_TRUE(run.out.contains("app.bin is 40000 bytes, more than the 32768 bytes the chip's APROM holds"))
         << run.out.toStdString();
 }
+
+// A temporary folder verify cannot use is a check that failed for a reason
+// the output gives, never "not an order form".
+TEST_F(ReceivedOrderTest, ATemporaryFolderVerifyCannotUseIsAFailureWithItsReason)
+{
+    const QString form = MakeOrder("o");
+    ASSERT_TRUE(WriteTestFile(Work("a file"), "not a folder"));
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("TMPDIR", Work("a file"));
+    p.setProcessEnvironment(env);
+    p.start(ToolPath(), {"verify", form});
+    p.closeWriteChannel();
+    ASSERT_TRUE(p.waitForFinished(120000));
+    const QString out = QString::fromUtf8(p.readAllStandardOutput());
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    EXPECT_EQ(p.exitCode(), 1) << out.toStdString() << err.toStdString();
+    EXPECT_TRUE(out.contains("cannot make a private folder for the form templates")) << out.toStdString();
+    EXPECT_FALSE((out + err).contains("not an order form")) << err.toStdString();
+}

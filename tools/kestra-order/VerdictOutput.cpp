@@ -36,7 +36,9 @@ QString VerdictText(const OrderVerdict& verdict)
             words.append(Hex(dwWord, 8));
         text += QStringLiteral("%1: %2 order for %3 (%4), customer %5, code %6, words %7\n")
                     .arg(Escaped(verdict.form.strPath), verdict.form.strFamily, Escaped(verdict.form.strPartNo),
-                         verdict.form.strTemplate.isEmpty() ? QStringLiteral("VX36 form") : verdict.form.strTemplate,
+                         verdict.form.kind == OrderForm::VX36Form ? QStringLiteral("VX36 form")
+                         : verdict.form.strTemplate.isEmpty() ? QStringLiteral("template form")
+                                                              : verdict.form.strTemplate,
                          Escaped(verdict.form.strCustomerName), Escaped(verdict.form.strCustomerCode),
                          words.isEmpty() ? QStringLiteral("none") : words.join(QLatin1Char(' ')));
     }
