@@ -1,5 +1,5 @@
 // The family dialogs on images as a build gives them: the window's order
-// from HEX and S-record files is the tool's order from the same files and,
+// from HEX, S-record and ELF files is the tool's order from the same files and,
 // in every archived byte and checksum line, the window's order from the raw
 // images; a bad file stops the request with the order layer's message and
 // nothing is written.
@@ -31,11 +31,18 @@ void PrintTo(const FormatOrder& order, std::ostream* os) { *os << order.pszChip;
 const FormatOrder kFormatOrders[] = {
     {"VX31B32F", {0x1234, 0x700, 0, 0x3000}, {"ihex", "srec", nullptr, "ihex"}, {0, 0x100000, 0, 0}},
     {"VX36S32A", {0x2000, 0, 0, 0x1000}, {"ihex", nullptr, nullptr, "srec"}, {0, 0, 0, 0x200000}},
+    {"VX43F256C", {0x2345, 0x900, 0, 0}, {"elf", "ihex", nullptr, nullptr}, {0, 0x100000, 0, 0}},
 };
 
 const char* const kFlags[] = {"--aprom", "--ldrom", "--dataflash", "--spiflash"};
 const char* const kNames[] = {"app", "boot", "data", "ext"};
-const char* const kSuffixes[] = {".hex", ".s19"};
+// The build file's name ending by its objcopy format.
+QString SuffixOf(const char* format)
+{
+    if (qstrcmp(format, "srec") == 0)
+        return QStringLiteral(".s19");
+    return qstrcmp(format, "elf") == 0 ? QStringLiteral(".elf") : QStringLiteral(".hex");
+}
 
 // The form's checksum and CRC lines.
 QList<QByteArray> ChecksumLines(const QString& form)
@@ -59,10 +66,23 @@ QList<QByteArray> SortedValues(const QMap<QString, QByteArray>& members)
 class WindowFormatsTest : public OrderToolTest
 {
 protected:
+    // "elf": an executable of two loadable segments, the raw file's halves
+    // one after the other; else objcopy's output format.
     QString Convert(const QString& raw, const QString& out, const char* format, quint64 address) const
     {
         QString output;
-        EXPECT_TRUE(ConvertRawImage(raw, out, QLatin1String(format), address, &output)) << output.toStdString();
+        if (qstrcmp(format, "elf") != 0)
+        {
+            EXPECT_TRUE(ConvertRawImage(raw, out, QLatin1String(format), address, &output)) << output.toStdString();
+            return out;
+        }
+        const QByteArray bytes = Read(raw);
+        const int nHalf = int(bytes.size() / 2);
+        const QString first = out + QStringLiteral(".first");
+        const QString second = out + QStringLiteral(".second");
+        EXPECT_TRUE(WriteTestFile(first, bytes.left(nHalf)) && WriteTestFile(second, bytes.mid(nHalf)));
+        EXPECT_TRUE(MakeTwoSegmentElf(m_temp.path(), first, address, second, address + quint64(nHalf), out, &output))
+            << output.toStdString();
         return out;
     }
 
@@ -115,8 +135,7 @@ TEST_P(WindowFormatOrderTest, TheWindowsHexOrderIsTheToolsAndTheRawOrder)
             continue;
         const QString name = QString::fromLatin1(kNames[i]);
         raw[i] = MakeImage(name + QStringLiteral(".bin"), order.sizes[i], i + 1);
-        const char* suffix = kSuffixes[qstrcmp(order.formats[i], "srec") == 0 ? 1 : 0];
-        converted[i] = Convert(raw[i], Work(name + QLatin1String(suffix)), order.formats[i], order.addresses[i]);
+        converted[i] = Convert(raw[i], Work(name + SuffixOf(order.formats[i])), order.formats[i], order.addresses[i]);
         args << kFlags[i] << converted[i];
     }
     for (const char* folder : {"tool", "window", "bin"})
@@ -157,7 +176,7 @@ TEST_P(WindowFormatOrderTest, TheWindowsHexOrderIsTheToolsAndTheRawOrder)
     EXPECT_EQ(ChecksumLines(Work("window/order.frm")), lines);
 }
 
-INSTANTIATE_TEST_SUITE_P(TemplateAndVX36, WindowFormatOrderTest, ::testing::ValuesIn(kFormatOrders));
+INSTANTIATE_TEST_SUITE_P(TemplateFamiliesAndVX36, WindowFormatOrderTest, ::testing::ValuesIn(kFormatOrders));
 
 TEST_F(WindowFormatsTest, ABadFileStopsTheRequestWithItsMessageAndNothingIsWritten)
 {
