@@ -211,6 +211,23 @@ TEST_F(PathSelect, NextCountsAConvertedFileByTheImageItMakes)
     EXPECT_EQ(wizards.requests[0].strLdromFile, Path("boot.hex"));
 }
 
+TEST_F(PathSelect, OneHexFileForTwoMemoriesIsRefusedWhereTheChipStatesNoBases)
+{
+    const QString raw = WriteImage("image.bin", 256);
+    QString output;
+    ASSERT_TRUE(ConvertRawImage(raw, Path("both.hex"), "ihex", 0, &output)) << output.toStdString();
+    Run([&](DialogDriver& d) {
+        Browse(d.Child(APROM), Path("both.hex"));
+        EXPECT_TRUE(d.Child(APROM).Text(IDC_SELECT_INFO).startsWith("Intel HEX \u2192 256 bytes"));
+        Browse(d.Child(LDROM), Path("both.hex"));
+        EXPECT_EQ(d.Child(LDROM).Text(IDC_SELECT_INFO),
+                  "the file " + Path("both.hex") + " is chosen for the LDROM and the APROM, and the chip data does "
+                  "not state where both memories start to tell their data apart: give each memory a file of its own.");
+        EXPECT_EQ(d.Child(LDROM).TextColor(IDC_SELECT_INFO), kRed);
+        d.Click(IDCANCEL);
+    });
+}
+
 TEST_F(PathSelect, BrowserAsksForFirmwareImagesBesideBinOrRomFilesFromTheCurrentPath)
 {
     const QString aprom = WriteImage("ap.bin", 8);
