@@ -1,7 +1,9 @@
 #include "KestraDeskDlg.h"
 
 #include "AboutDlg.h"
+#include "ChipFacts.h"
 #include "ChipItemRegistry.h"
+#include "ConvertedImage.h"
 #include "CustomerName.h"
 #include "DeskSettings.h"
 #include "FormInfo.h"
@@ -10,6 +12,7 @@
 #include "KestraDeskResource.h"
 #include "KestraSettings.h"
 #include "ModuleInfo.h"
+#include "Order.h"
 #include "PathHelpers.h"
 #include "PopupMenu.h"
 #include "PreviousOrder.h"
@@ -215,6 +218,9 @@ void CKestraDeskDlg::CreateSelectors()
         m_selectors.push_back(std::make_unique<C_PathSelectCtrl>(QString::fromLatin1(spec.pszName),
                                                                  isAvailable, sizeLimit));
         C_PathSelectCtrl& selector = *m_selectors.back();
+        selector.SetConversion([this, i](const QString& strPath, RomImage* pImage, QString* pError) {
+            return ConvertImage(i, strPath, pImage, pError);
+        });
         selector.Create(this);
         selector.MoveWindow(GetDlgItemRect(spec.nPlaceholder).topLeft());
         SetDlgItemText(spec.nPlaceholder, QString());
@@ -342,7 +348,9 @@ bool CKestraDeskDlg::CheckImageFiles()
 bool CKestraDeskDlg::CheckImageSize(int nSelector, const C_PathSelectCtrl& selector)
 {
     const qint64 nLimit = selector.SizeLimitBytes();
-    const qint64 nSize = QFileInfo(selector.FullPath()).size();
+    // A converted file counts by the image it makes; one that cannot be made
+    // is left to the wizard, which says why.
+    const qint64 nSize = selector.ImageSize();
     if (nLimit < 0 || nSize <= nLimit)
         return true;
     // The first line is the one the wizard would give; the second says by
@@ -353,6 +361,25 @@ bool CKestraDeskDlg::CheckImageSize(int nSelector, const C_PathSelectCtrl& selec
                                 .arg(strMemory, selector.FullPath(), GroupDigits(quint64(nSize)),
                                      GroupDigits(quint64(nLimit)));
     Services().MessageBox(strText, QString(), MessageIcon::Error);
+    return false;
+}
+
+bool CKestraDeskDlg::ConvertImage(int nSelector, const QString& strPath, RomImage* pImage, QString* pError) const
+{
+    Order order;
+    if (!LoadChipFacts(PartNumber(), &order.chip, pError))
+        return false;
+    // The other ticked files, so one file given for two memories is told.
+    for (int i = 0; i < int(m_selectors.size()); ++i)
+        if (i != nSelector && m_selectors[size_t(i)]->IsTicked())
+            order.images[i].strPath = m_selectors[size_t(i)]->FullPath();
+    const OrderImage image = OrderImage(nSelector);
+    order.Image(image).strPath = strPath;
+    pImage->strPath = strPath;
+    OrderIssue refusal;
+    if (LoadConvertedImage(order, image, QString(), pImage, &refusal))
+        return true;
+    *pError = refusal.text;
     return false;
 }
 

@@ -70,6 +70,9 @@ private:
     bool CheckImageFiles();
     // A ticked image larger than its memory is refused here, with both sizes.
     bool CheckImageSize(int nSelector, const C_PathSelectCtrl& selector);
+    // A HEX, S-record or ELF file chosen in selector nSelector laid out for
+    // the current chip as the wizard will lay it out.
+    bool ConvertImage(int nSelector, const QString& strPath, RomImage* pImage, QString* pError) const;
     void RunWizard();
     void FillRequest(FormInfo& info);
     // Read-me and folder of a produced form; false when there is no form.

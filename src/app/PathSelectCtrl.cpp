@@ -1,5 +1,6 @@
 #include "PathSelectCtrl.h"
 
+#include "ConvertedImage.h"
 #include "KestraDeskResource.h"
 #include "RomImage.h"
 #include "Services.h"
@@ -10,6 +11,16 @@
 namespace {
 QString EnableEntry(const QString& strName) { return strName + QStringLiteral("Enable"); }
 QString LastAccessEntry(const QString& strName) { return strName + QStringLiteral("LastAccess"); }
+
+// "Intel HEX → 12,288 bytes, checksum:2fd0, crc32:cbf43926": what a converted
+// file gives the order, in the raw summary's terms.
+QString ConvertedSummary(const RomImage& image)
+{
+    return QStringLiteral("%1 \u2192 %2 bytes, checksum:%3, crc32:%4")
+        .arg(FirmwareFormatName(image.sourceFormat), GroupDigits(image.nSize))
+        .arg(ByteSum(image) & 0xFFFFu, 4, 16, QLatin1Char('0'))
+        .arg(Crc32(image), 8, 16, QLatin1Char('0'));
+}
 }
 
 const QColor C_PathSelectCtrl::kInfoColor(0, 0, 255);
@@ -83,35 +94,69 @@ void C_PathSelectCtrl::Refresh(const QString& strPath)
     m_strShownPath = CompactPathToFit(IDC_SELECT_PATH, m_strFullPath);
     SetDlgItemText(IDC_SELECT_PATH, m_strShownPath);
 
-    const QString strProblem = FileProblem(m_strFullPath);
-    if (strProblem.isEmpty()) {
-        QString strSummary;
-        FileSummary(m_strFullPath, &strSummary);
+    QString strText;
+    if (Describe(m_strFullPath, &strText)) {
         if (ShowsPreviousOrderImage())
-            strSummary = QStringLiteral("From the previous order: %1").arg(strSummary);
-        SetDlgItemText(IDC_SELECT_INFO, strSummary);
+            strText = QStringLiteral("From the previous order: %1").arg(strText);
+        SetDlgItemText(IDC_SELECT_INFO, strText);
         return;
     }
     if (IsDlgButtonChecked(IDC_SELECT_ENABLE))
         m_info.SetTextColor(kErrorColor);
-    SetDlgItemText(IDC_SELECT_INFO, strProblem);
+    SetDlgItemText(IDC_SELECT_INFO, strText);
+}
+
+bool C_PathSelectCtrl::IsConverted(const QString& strPath) const
+{
+    return m_convert && ChosenFileFormat(strPath) != FirmwareFormat::Raw;
+}
+
+bool C_PathSelectCtrl::Describe(const QString& strPath, QString* pText) const
+{
+    if (strPath.isEmpty() || !QFileInfo::exists(strPath)) {
+        *pText = QStringLiteral("Cannot obtain file information");
+        return false;
+    }
+    if (!IsConverted(strPath)) {
+        *pText = SizeProblem(quint64(QFileInfo(strPath).size()));
+        return pText->isEmpty() && FileSummary(strPath, pText);
+    }
+    RomImage image;
+    if (!m_convert(strPath, &image, pText))
+        return false;
+    *pText = SizeProblem(image.nSize);
+    if (!pText->isEmpty())
+        return false;
+    *pText = ConvertedSummary(image);
+    return true;
 }
 
 QString C_PathSelectCtrl::FileProblem(const QString& strPath) const
 {
-    QFileInfo file(strPath);
-    if (strPath.isEmpty() || !file.exists())
-        return QStringLiteral("Cannot obtain file information");
+    QString strText;
+    return Describe(strPath, &strText) ? QString() : strText;
+}
+
+QString C_PathSelectCtrl::SizeProblem(quint64 nSize) const
+{
     if (!m_sizeLimit)
         return QString();
     const qint32 nLimit = m_sizeLimit();
     // The limit is sign-extended, so limits of 0x80000000 and more admit all.
     const quint64 nLimit64 = quint64(qint64(nLimit));
-    const quint64 nSize = quint64(file.size());
     if (nSize <= nLimit64)
         return QString();
     return QStringLiteral("File size (%1 bytes) is too large to load(%2 bytes)")
         .arg(GroupDigits(nSize), GroupDigits(quint64(quint32(nLimit))));
+}
+
+qint64 C_PathSelectCtrl::ImageSize() const
+{
+    if (!IsConverted(m_strFullPath))
+        return QFileInfo(m_strFullPath).size();
+    RomImage image;
+    QString strError;
+    return m_convert(m_strFullPath, &image, &strError) ? qint64(image.nSize) : -1;
 }
 
 void C_PathSelectCtrl::TakeTypedPath()
@@ -148,7 +193,11 @@ void C_PathSelectCtrl::OnBrowser()
     request.bOpen = true;
     request.strDefExt = QStringLiteral("bin");
     request.strFileName = m_strFullPath;
-    request.strFilter = QStringLiteral("Bin/ROM Files(*.bin;*.rom)|*.bin;*.rom|All Files(*.*)|*.*||");
+    // The build's own formats first, as a build gives them; raw files too.
+    request.strFilter = QStringLiteral(
+        "Firmware images (*.bin *.rom *.hex *.ihx *.s19 *.srec *.mot *.elf *.axf)|"
+        "*.bin;*.rom;*.hex;*.ihx;*.s19;*.srec;*.mot;*.elf;*.axf|"
+        "Bin/ROM Files(*.bin;*.rom)|*.bin;*.rom|All Files(*.*)|*.*||");
     QString strChosen;
     if (Services().FileDialog(request, strChosen) != IDOK)
         return;

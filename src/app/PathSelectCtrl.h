@@ -7,6 +7,8 @@
 
 #include <functional>
 
+struct RomImage;
+
 // One image selector of the main dialog: a check box that ticks the image in,
 // the path field, "Browser" and an information line with the file's size,
 // checksum and CRC-32 or what is wrong with it. Its tick and its last path
@@ -23,8 +25,15 @@ public:
     static const QColor kInfoColor;   // blue
     static const QColor kErrorColor;  // red
 
+    // Lays a HEX, S-record or ELF file out as the memory's image the order
+    // takes; false with *pError saying why it cannot be.
+    using Conversion = std::function<bool(const QString& strPath, RomImage* pImage, QString* pError)>;
+
     // Either callback may be empty: then always available, or no limit.
     C_PathSelectCtrl(const QString& strName, Availability isAvailable, SizeLimit sizeLimit);
+
+    // Without a conversion every file is taken as raw bytes.
+    void SetConversion(Conversion convert) { m_convert = std::move(convert); }
 
     static DialogTemplate Template();
 
@@ -38,6 +47,10 @@ public:
     void TakeTypedPath();
     // The largest acceptable size of the image in bytes; -1: no limit.
     qint64 SizeLimitBytes() const;
+    // The bytes the order takes from the chosen file: a converted file's
+    // image, else the file itself; -1 when a converted file cannot be laid
+    // out (the wizard says why).
+    qint64 ImageSize() const;
 
     // Re-checks the file against the chip (availability, size limit) and
     // shows the result. A path handed in while unavailable is dropped.
@@ -60,13 +73,20 @@ private:
     void OnPathSetFocus();
     void OnPathKillFocus();
     void EnableControls(bool bEnable);
+    // What the information line says of strPath: its summary (true) or
+    // the reason it cannot be taken (false).
+    bool Describe(const QString& strPath, QString* pText) const;
     // The reason the file cannot be taken; empty when it can.
     QString FileProblem(const QString& strPath) const;
     bool ShowsPreviousOrderImage() const;
+    // The reason an image of nSize bytes is too large; empty when it fits.
+    QString SizeProblem(quint64 nSize) const;
+    bool IsConverted(const QString& strPath) const;
 
     QString m_strName;
     Availability m_isAvailable;
     SizeLimit m_sizeLimit;
+    Conversion m_convert;
     int m_bEnable = 0;
     QString m_strFullPath;
     QString m_strShownPath;

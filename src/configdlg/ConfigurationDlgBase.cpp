@@ -180,12 +180,12 @@ void C_ConfigurationDlgBase::CheckRequest(FormInfo* pFormInfo)
 
     // Data flash is carved out of the APROM space, so it shares APROM's limit.
     const quint32 dwApromSize = pChip->GetUInt(QStringLiteral("ApRomSize"));
-    if (!LoadRequestImage(m_imgAprom, pFormInfo->strApromFile, dwApromSize, QStringLiteral("APROM Error: "),
-                          __LINE__)
-        || !LoadRequestImage(m_imgDataFlash, pFormInfo->strDataFlashFile, dwApromSize,
+    if (!LoadRequestImage(OrderImage::Aprom, m_imgAprom, pFormInfo->strApromFile, dwApromSize,
+                          QStringLiteral("APROM Error: "), __LINE__)
+        || !LoadRequestImage(OrderImage::DataFlash, m_imgDataFlash, pFormInfo->strDataFlashFile, dwApromSize,
                              QStringLiteral("Data flash Error: "), __LINE__)
-        || !LoadRequestImage(m_imgLdrom, pFormInfo->strLdromFile, pChip->GetUInt(QStringLiteral("LdRomSize")),
-                             QStringLiteral("LDROM Error: "), __LINE__))
+        || !LoadRequestImage(OrderImage::Ldrom, m_imgLdrom, pFormInfo->strLdromFile,
+                             pChip->GetUInt(QStringLiteral("LdRomSize")), QStringLiteral("LDROM Error: "), __LINE__))
         return;
 
     if (pChip->GetBool(QStringLiteral("HasEmbeddedSPIF")))
@@ -193,7 +193,7 @@ void C_ConfigurationDlgBase::CheckRequest(FormInfo* pFormInfo)
         // The property gives the flash size in bits.
         const qint32 nSpiBits = static_cast<qint32>(pChip->GetUInt(QStringLiteral("EmbeddedSPIFSize")));
         const quint32 dwSpiLimit = static_cast<quint32>(nSpiBits / 8);
-        if (!LoadRequestImage(m_imgSpiFlash, pFormInfo->strSpiFlashFile, dwSpiLimit,
+        if (!LoadRequestImage(OrderImage::SpiFlash, m_imgSpiFlash, pFormInfo->strSpiFlashFile, dwSpiLimit,
                               QStringLiteral("SPI Flash Error: "), __LINE__))
             return;
     }

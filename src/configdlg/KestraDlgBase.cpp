@@ -1,10 +1,13 @@
 #include "KestraDlgBase.h"
 
 #include "AureloKestraApp.h"
+#include "ChipFacts.h"
+#include "ConvertedImage.h"
 #include "CustomerName.h"
 #include "FormInfo.h"
 #include "KestraSettings.h"
 #include "ModuleInfo.h"
+#include "Order.h"
 #include "RomImage.h"
 #include "Services.h"
 #include "Settings.h"
@@ -106,12 +109,44 @@ bool C_KestraDlgBase::Fail(const QString& strMessage, int nLine)
     return false;
 }
 
-bool C_KestraDlgBase::LoadRequestImage(RomImage& image, const QString& strPath, quint32 nLimit,
+bool C_KestraDlgBase::IsConvertedFile(const QString& strPath)
+{
+    return !strPath.isEmpty() && ChosenFileFormat(strPath) != FirmwareFormat::Raw;
+}
+
+bool C_KestraDlgBase::LoadRequestImage(OrderImage image, RomImage& record, const QString& strPath, quint32 nLimit,
                                        const QString& strPrefix, int nLine)
 {
-    if (LoadLimited(image, strPath, nLimit))
+    if (IsConvertedFile(strPath))
+        return LoadConvertedRequestImage(image, record, strPath, strPrefix, nLine);
+    if (LoadLimited(record, strPath, nLimit))
         return true;
-    return Fail(strPrefix + image.strError, nLine);
+    return Fail(strPrefix + record.strError, nLine);
+}
+
+// The layout needs the chip's memories and the request's other files (one
+// file may hold two memories), so it runs on an order of the request's paths.
+bool C_KestraDlgBase::LoadConvertedRequestImage(OrderImage image, RomImage& record, const QString& strPath,
+                                                const QString& strPrefix, int nLine)
+{
+    Order order;
+    QString strError;
+    if (m_pFormInfo == nullptr)
+        return Fail(QStringLiteral("pFormInfo is NULL1"), nLine);
+    if (!LoadChipFacts(m_pFormInfo->strPartNo, &order.chip, &strError))
+        return Fail(strError, nLine);
+    order.Image(OrderImage::Aprom).strPath = m_pFormInfo->strApromFile;
+    order.Image(OrderImage::Ldrom).strPath = m_pFormInfo->strLdromFile;
+    order.Image(OrderImage::DataFlash).strPath = m_pFormInfo->strDataFlashFile;
+    order.Image(OrderImage::SpiFlash).strPath = m_pFormInfo->strSpiFlashFile;
+    RomImage loaded = record;
+    loaded.strPath = strPath;
+    order.Image(image).strPath = strPath;
+    OrderIssue refusal;
+    if (!LoadConvertedImage(order, image, strPrefix, &loaded, &refusal))
+        return Fail(refusal.text, nLine);
+    record = std::move(loaded);
+    return true;
 }
 
 void C_KestraDlgBase::TakeRequestTexts(const FormInfo& info)

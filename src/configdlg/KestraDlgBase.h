@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Dialog.h"
+#include "FamilyDescription.h"
 #include "I_Kestra.h"
 
 #include <QString>
@@ -88,10 +89,14 @@ protected:
     // text and logs it at ERROR under LogSource() with nLine; it answers false
     // so a check can "return Fail(...)".
     bool Fail(const QString& strMessage, int nLine);
-    // Loads image from strPath within nLimit; on failure Fail()s with
-    // strPrefix followed by the loader's message. An empty path is no error.
-    bool LoadRequestImage(RomImage& image, const QString& strPath, quint32 nLimit, const QString& strPrefix,
-                          int nLine);
+    // Loads the request's file for image from strPath into record: a raw
+    // file within nLimit, a HEX, S-record or ELF file laid out by the order
+    // layer as the tool lays it out. On failure Fail()s with strPrefix
+    // followed by the loader's message. An empty path is no error.
+    bool LoadRequestImage(OrderImage image, RomImage& record, const QString& strPath, quint32 nLimit,
+                          const QString& strPrefix, int nLine);
+    // Whether strPath holds a HEX, S-record or ELF file rather than raw bytes.
+    static bool IsConvertedFile(const QString& strPath);
     // Copies part number, customer fields, form file path and read-only flag.
     void TakeRequestTexts(const FormInfo& info);
     // The source name of this dialog's log lines.
@@ -119,6 +124,9 @@ protected:
     qint32 m_nResultCode = KestraResultCancelled;
 
 private:
+    bool LoadConvertedRequestImage(OrderImage image, RomImage& record, const QString& strPath,
+                                   const QString& strPrefix, int nLine);
+
     Mode m_mode;
     FormInfo* m_pFormInfo = nullptr;  // not owned; null in profile mode
     QString m_strProfileFile;

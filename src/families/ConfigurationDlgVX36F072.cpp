@@ -232,25 +232,39 @@ void C_ConfigurationDlgVX36F072::CheckRequest(FormInfo* pFormInfo)
     I_ItemProperty* pItem = GetChipItem(info.strPartNo);
     const quint32 nApromLimit = pItem->GetUInt(QStringLiteral("ApRomSize"));
     m_strApromFile = info.strApromFile;
-    const QFileInfo apromFile(m_strApromFile);
-    const quint64 nApromSize = (!m_strApromFile.isEmpty() && apromFile.isFile()) ? quint64(apromFile.size()) : 0;
-    if (nApromSize > nApromLimit)
+    bool bApromLoaded = false;
+    if (IsConvertedFile(m_strApromFile))
     {
-        Fail(QStringLiteral("The size of APROM file cannot be large than %1KB for %2.")
-                 .arg(nApromLimit / 1024)
-                 .arg(info.strPartNo),
-             __LINE__);
-        return;
+        // Its size is known only once it is laid out, and its faults stop the request.
+        if (!LoadRequestImage(OrderImage::Aprom, m_imgAprom, m_strApromFile, nApromLimit,
+                              QStringLiteral("APROM Error: "), __LINE__))
+            return;
+        bApromLoaded = true;
     }
-    // A failed APROM load keeps its message in the record; the OK flow shows it.
-    if (LoadLimited(m_imgAprom, m_strApromFile, nApromLimit) && pItem->GetBool(QStringLiteral("HasEmbeddedSPIF")))
+    else
+    {
+        const QFileInfo apromFile(m_strApromFile);
+        const quint64 nApromSize =
+            (!m_strApromFile.isEmpty() && apromFile.isFile()) ? quint64(apromFile.size()) : 0;
+        if (nApromSize > nApromLimit)
+        {
+            Fail(QStringLiteral("The size of APROM file cannot be large than %1KB for %2.")
+                     .arg(nApromLimit / 1024)
+                     .arg(info.strPartNo),
+                 __LINE__);
+            return;
+        }
+        // A failed APROM load keeps its message in the record; the OK flow shows it.
+        bApromLoaded = LoadLimited(m_imgAprom, m_strApromFile, nApromLimit) != 0;
+    }
+    if (bApromLoaded && pItem->GetBool(QStringLiteral("HasEmbeddedSPIF")))
     {
         // The chip property holds the SPI flash size in bits. An SPI image
         // that cannot be taken would silently drop out of the order, so it
         // stops the request as it does for the template families.
         const quint32 nSpiLimit = pItem->GetUInt(QStringLiteral("EmbeddedSPIFSize")) / 8;
-        if (!LoadRequestImage(m_imgSpiFlash, info.strSpiFlashFile, nSpiLimit, QStringLiteral("SPI Flash Error: "),
-                              __LINE__))
+        if (!LoadRequestImage(OrderImage::SpiFlash, m_imgSpiFlash, info.strSpiFlashFile, nSpiLimit,
+                              QStringLiteral("SPI Flash Error: "), __LINE__))
             return;
     }
     TakeRequestTexts(info);

@@ -4,11 +4,14 @@
 #include "AppFixture.h"
 
 #include "DialogDriver.h"
+#include "FirmwareFixtures.h"
 #include "KestraDeskDlg.h"
 #include "KestraDeskResource.h"
+#include "RomImage.h"
 #include "headless/ScriptedUi.h"
 
 #include <QColor>
+#include <QFileInfo>
 
 namespace {
 const QColor kBlue(0, 0, 255);
@@ -145,7 +148,87 @@ TEST_F(PathSelect, TicksAndPathsAreKeptPerUserUnderEachSelectorsName)
     EXPECT_EQ(store.value("Kestra/LastSelectChip").toString(), "VX36S32A");
 }
 
-TEST_F(PathSelect, BrowserAsksForBinOrRomFilesFromTheCurrentPath)
+TEST_F(PathSelect, ConvertedFileShowsItsFormatAndImageOrTheLayersRefusal)
+{
+    // VX31A64D: APROM of 65,536 bytes, LDROM of 4,096 bytes.
+    const QString raw = WriteImage("image.bin", 12288);
+    const QString ldromRaw = WriteImage("boot.bin", 4000);
+    QString output;
+    ASSERT_TRUE(ConvertRawImage(raw, Path("app.hex"), "ihex", 0, &output)) << output.toStdString();
+    ASSERT_TRUE(ConvertRawImage(ldromRaw, Path("boot.s19"), "srec", 0x100000, &output)) << output.toStdString();
+    // Its text is larger than the LDROM; the image it makes is not.
+    ASSERT_GT(QFileInfo(Path("boot.s19")).size(), 4096);
+    const QByteArray good = IntelHexRecord(0, 0, "\x01\x02") + IntelHexEnd();
+    QByteArray badSum = good;
+    badSum[good.indexOf("\r\n") - 1] ^= 1;
+    ASSERT_TRUE(WriteTestFile(Path("bad.hex"), badSum));
+    ASSERT_TRUE(WriteTestFile(Path("far.hex"), IntelHexRecord(4, 0, QByteArray("\x00\x01", 2))
+                                                   + IntelHexRecord(0, 0x20, "\x01") + IntelHexEnd()));
+    // The checksum and CRC-32 of the raw summary, of the raw image.
+    const auto sums = [](const QString& rawImage) {
+        QString summary;
+        FileSummary(rawImage, &summary);
+        return summary.mid(summary.indexOf(", checksum:"));
+    };
+    struct Case {
+        int nSelector; QString strFile; QString strInfo; QColor colour;
+    };
+    const Case cases[] = {
+        {APROM, Path("app.hex"), "Intel HEX \u2192 12,288 bytes" + sums(raw), kBlue},
+        {LDROM, Path("boot.s19"), "Motorola S-record \u2192 4,000 bytes" + sums(ldromRaw), kBlue},
+        {APROM, Path("bad.hex"), "bad.hex: line 1: bad record checksum (address 0x00000000)", kRed},
+        {APROM, Path("far.hex"),
+         "far.hex: line 2: data at address 0x00010020 lies beyond the APROM (65536 bytes from 0x00000000)", kRed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.strFile.toStdString());
+        Run([&](DialogDriver& d) {
+            DialogDriver& s = d.Child(c.nSelector);
+            Browse(s, c.strFile);
+            EXPECT_EQ(s.Text(IDC_SELECT_INFO), c.strInfo);
+            EXPECT_EQ(s.TextColor(IDC_SELECT_INFO), c.colour);
+            d.Click(IDCANCEL);
+        });
+    }
+}
+
+TEST_F(PathSelect, NextCountsAConvertedFileByTheImageItMakes)
+{
+    // A HEX text over twice the LDROM's 4,096 bytes that makes exactly 4,096.
+    const QString aprom = WriteImage("ap.bin", 64);
+    const QString raw = WriteImage("boot.bin", 4096);
+    QString output;
+    ASSERT_TRUE(ConvertRawImage(raw, Path("boot.hex"), "ihex", 0x100000, &output)) << output.toStdString();
+    ASSERT_GT(QFileInfo(Path("boot.hex")).size(), 2 * 4096);
+    Run([&](DialogDriver& d) {
+        Browse(d.Child(APROM), aprom);
+        Browse(d.Child(LDROM), Path("boot.hex"));
+        d.Click(IDOK);
+        d.Click(IDCANCEL);
+    });
+    EXPECT_FALSE(ui.TranscriptContains("is too large to save")) << ui.Transcript().join('\n').toStdString();
+    ASSERT_EQ(wizards.requests.size(), 1u);
+    EXPECT_EQ(wizards.requests[0].strLdromFile, Path("boot.hex"));
+}
+
+TEST_F(PathSelect, OneHexFileForTwoMemoriesIsRefusedWhereTheChipStatesNoBases)
+{
+    const QString raw = WriteImage("image.bin", 256);
+    QString output;
+    ASSERT_TRUE(ConvertRawImage(raw, Path("both.hex"), "ihex", 0, &output)) << output.toStdString();
+    Run([&](DialogDriver& d) {
+        Browse(d.Child(APROM), Path("both.hex"));
+        EXPECT_TRUE(d.Child(APROM).Text(IDC_SELECT_INFO).startsWith("Intel HEX \u2192 256 bytes"));
+        Browse(d.Child(LDROM), Path("both.hex"));
+        EXPECT_EQ(d.Child(LDROM).Text(IDC_SELECT_INFO),
+                  "the file " + Path("both.hex") + " is chosen for the LDROM and the APROM, and the chip data does "
+                  "not state where both memories start to tell their data apart: give each memory a file of its own.");
+        EXPECT_EQ(d.Child(LDROM).TextColor(IDC_SELECT_INFO), kRed);
+        d.Click(IDCANCEL);
+    });
+}
+
+TEST_F(PathSelect, BrowserAsksForFirmwareImagesBesideBinOrRomFilesFromTheCurrentPath)
 {
     const QString aprom = WriteImage("ap.bin", 8);
     Run([&](DialogDriver& d) {
@@ -156,6 +239,8 @@ TEST_F(PathSelect, BrowserAsksForBinOrRomFilesFromTheCurrentPath)
         d.Click(IDCANCEL);
     });
     EXPECT_TRUE(ui.TranscriptContains(
-        "OpenFileDialog filter=\"Bin/ROM Files(*.bin;*.rom)|*.bin;*.rom|All Files(*.*)|*.*||\" "
+        "OpenFileDialog filter=\"Firmware images (*.bin *.rom *.hex *.ihx *.s19 *.srec *.mot *.elf *.axf)|"
+        "*.bin;*.rom;*.hex;*.ihx;*.s19;*.srec;*.mot;*.elf;*.axf|Bin/ROM Files(*.bin;*.rom)|*.bin;*.rom|"
+        "All Files(*.*)|*.*||\" "
         "defext=\"bin\" name=\"" + aprom + "\" -> cancelled"));
 }
