@@ -17,6 +17,7 @@ PACKAGES=(
   xvfb xauth
   time
   help2man dpkg-dev file desktop-file-utils appstream man-db
+  python3 python3-jsonschema
 )
 
 missing=()

@@ -234,6 +234,7 @@ int main(int argc, char** argv)
         parser.addOption({QString::fromLatin1(name), QString()});
     parser.addOption({{QStringLiteral("q"), QStringLiteral("quiet")}, QString()});
     parser.addOption({{QStringLiteral("v"), QStringLiteral("verbose")}, QString()});
+    line.OfferLogLevel();
     if (const std::optional<int> code = line.Parse(argc, argv))
         return *code == kUsageExitCode ? int(OrderUsageError) : *code;
     SetQuiet(line.IsSet(QStringLiteral("quiet")));

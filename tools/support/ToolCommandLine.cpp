@@ -49,6 +49,14 @@ C_ToolCommandLine::C_ToolCommandLine(const QString& toolName, const QString& ver
     m_parser.addOption(QCommandLineOption(kVersion));
     m_parser.addOption(QCommandLineOption(QStringList{QStringLiteral("q"), kQuiet}));
     m_parser.addOption(QCommandLineOption(QStringList{QStringLiteral("v"), kVerbose}));
+    OfferLogLevel();
+}
+
+void C_ToolCommandLine::OfferLogLevel()
+{
+    if (m_logLevel)
+        return;
+    m_logLevel = true;
     m_parser.addOption(QCommandLineOption(kLogLevel, QString(), QStringLiteral("LEVEL")));
 }
 
@@ -85,10 +93,10 @@ std::optional<int> C_ToolCommandLine::Parse(int argc, char** argv)
         m_verbose = m_parser.isSet(kVerbose);
         if (m_quiet && m_verbose)
             return UsageError(QStringLiteral("-q and -v exclude each other"));
-        if (!ApplyLogLevel())
-            return UsageError(QStringLiteral("--log-level takes FETAL, ERROR, WARNING, INFO, DEBUG, TRACE or a "
-                                             "number, not \"%1\"").arg(m_parser.value(kLogLevel)));
     }
+    if (m_logLevel && !ApplyLogLevel())
+        return UsageError(QStringLiteral("--log-level takes FETAL, ERROR, WARNING, INFO, DEBUG, TRACE or a "
+                                         "number, not \"%1\"").arg(m_parser.value(kLogLevel)));
     return std::nullopt;
 }
 

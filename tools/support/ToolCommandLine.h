@@ -36,6 +36,9 @@ public:
 
     // Add the tool's options before Parse.
     QCommandLineParser& Parser() { return m_parser; }
+    // Offers --log-level LEVEL on a tool that keeps its own --version, -q
+    // and -v (the first form); the full convention offers it already.
+    void OfferLogLevel();
 
     // Parses argv. Nothing when the tool goes on; otherwise the exit code to
     // return at once: 0 after the help or the version, ToolUsageError after a
@@ -77,4 +80,5 @@ private:
     QCommandLineParser m_parser;
     bool m_quiet = false;
     bool m_verbose = false;
+    bool m_logLevel = false;
 };
