@@ -16,7 +16,7 @@ TEST_P(VerifyTest, OrderVerifiesCleanAndEachDamageIsNamed)
     const QJsonObject clean = ToolJson({"verify", made + "/order.frm", "--json"}, 0);
     EXPECT_TRUE(clean["ok"].toBool());
     EXPECT_EQ(Failed(clean), QStringList());
-    EXPECT_EQ(clean["partNo"].toString(), QString(c.pszChip));
+    EXPECT_EQ(clean["chip"].toString(), QString(c.pszChip));
     EXPECT_EQ(clean["customerName"].toString(), "Acme Ltd");
     EXPECT_FALSE(clean["options"].toArray().isEmpty());
     int nImages = 0;

@@ -85,7 +85,7 @@ QJsonObject VerdictJson(const OrderVerdict& verdict)
                        {QStringLiteral("exitCode"), verdict.nExit},
                        {QStringLiteral("family"), verdict.form.strFamily},
                        {QStringLiteral("template"), verdict.form.strTemplate},
-                       {QStringLiteral("partNo"), verdict.form.strPartNo},
+                       {QStringLiteral("chip"), verdict.form.strPartNo},
                        {QStringLiteral("customerName"), verdict.form.strCustomerName},
                        {QStringLiteral("customerCode"), verdict.form.strCustomerCode},
                        {QStringLiteral("words"), words},
