@@ -1,7 +1,8 @@
 #pragma once
 // A template family's form made in memory: the template taken out of
-// "FormTempl.info" (once per process), rendered by the ZyCodeGen engine with
-// the value table "ChipConfig", and closed with the trailer line
+// "FormTempl.info" (once per process, then kept in the user's private
+// cache), rendered by the ZyCodeGen engine with the value table
+// "ChipConfig", and closed with the trailer line
 // "\r\nEncoding:UTF-8|Version:<v>|Check:<CRC-32 of the body, %08X>".
 
 #include "FamilyDescription.h"
@@ -22,6 +23,14 @@ bool RenderTemplateForm(const QString& templateName, const FormValueList& values
 // "ConfigurationDlgBase") when the archive or the archiver is missing, the
 // archiver fails or the archive has no such template. Not cached.
 bool ExtractFormTemplate(const QString& templateName, QByteArray* text, QString* error);
+
+// The template templateName as the user's private cache keeps it for the
+// "FormTempl.info" beside the library as it is now; false when it keeps none.
+bool FindKeptFormTemplate(const QString& templateName, QByteArray* text);
+
+// Keeps text, taken out of the "FormTempl.info" beside the library, in the
+// user's private cache; a cache that cannot be used is left alone.
+void KeepFormTemplate(const QString& templateName, const QByteArray& text);
 
 // "\r\nEncoding:UTF-8|Version:<v>|Check:<crc, %08X>": the line that closes a
 // form whose body has the CRC-32 crc; v is the library's Kestra.ini version.
