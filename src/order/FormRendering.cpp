@@ -73,10 +73,13 @@ bool CachedFormTemplate(const QString& templateName, QByteArray* text, QString* 
     QString archiver;
     if (!TemplateSource(&archive, &archiver, error))
         return false;
-    if (!FindKeptFormTemplate(templateName, text)) {
+    const PrivateCache kept = PrivateCache::ForUser();
+    if (!kept.Find(archive, templateName, text)) {
         if (!ExtractFormTemplate(templateName, text, error))
             return false;
-        KeepFormTemplate(templateName, *text);
+        // One that cannot be kept is taken out again by the next process.
+        QString ignored;
+        kept.Keep(archive, templateName, *text, &ignored);
     }
     cache.insert(key, *text);
     return true;
@@ -169,19 +172,6 @@ bool ExtractFormTemplate(const QString& templateName, QByteArray* text, QString*
     }
     *text = output;
     return true;
-}
-
-bool FindKeptFormTemplate(const QString& templateName, QByteArray* text)
-{
-    return PrivateCache::ForUser().Find(TemplateArchivePath(), templateName, text);
-}
-
-void KeepFormTemplate(const QString& templateName, const QByteArray& text)
-{
-    // A template that cannot be kept is taken out again next time; the
-    // form does not depend on it.
-    QString ignored;
-    PrivateCache::ForUser().Keep(TemplateArchivePath(), templateName, text, &ignored);
 }
 
 QByteArray FormTrailer(quint32 crc)

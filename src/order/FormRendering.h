@@ -24,14 +24,6 @@ bool RenderTemplateForm(const QString& templateName, const FormValueList& values
 // archiver fails or the archive has no such template. Not cached.
 bool ExtractFormTemplate(const QString& templateName, QByteArray* text, QString* error);
 
-// The template templateName as the user's private cache keeps it for the
-// "FormTempl.info" beside the library as it is now; false when it keeps none.
-bool FindKeptFormTemplate(const QString& templateName, QByteArray* text);
-
-// Keeps text, taken out of the "FormTempl.info" beside the library, in the
-// user's private cache; a cache that cannot be used is left alone.
-void KeepFormTemplate(const QString& templateName, const QByteArray& text);
-
 // "\r\nEncoding:UTF-8|Version:<v>|Check:<crc, %08X>": the line that closes a
 // form whose body has the CRC-32 crc; v is the library's Kestra.ini version.
 QByteArray FormTrailer(quint32 crc);
