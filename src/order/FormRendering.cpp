@@ -8,6 +8,7 @@
 #include "KestraSettings.h"
 #include "ModuleInfo.h"
 #include "PathHelpers.h"
+#include "PrivateCache.h"
 #include "RomImage.h"
 #include "ZyLog.h"
 
@@ -35,7 +36,28 @@ QString TemplateArchivePath()
     return JoinPath(ModuleFolder(), {QString::fromLatin1(kTemplateArchiveName)});
 }
 
-// Templates taken out once per process, by archive and name; only in memory.
+// The archive and the archiver a template is taken out with; false with
+// *error (logged) when either is missing.
+bool TemplateSource(QString* archive, QString* archiver, QString* error)
+{
+    *archive = TemplateArchivePath();
+    if (!QFileInfo::exists(*archive)) {
+        *error = QStringLiteral("Cannot find template file archive: %1").arg(*archive);
+        LogError(*error, __LINE__);
+        return false;
+    }
+    *archiver = FindArchiver();
+    if (archiver->isEmpty()) {
+        *error = MissingArchiverText();
+        LogError(*error, __LINE__);
+        return false;
+    }
+    return true;
+}
+
+// Templates taken out once per process, by archive and name, and kept in the
+// user's private cache: the archive's key derivation costs more than the
+// rest of a form. The cache is used only where the archive could be opened.
 bool CachedFormTemplate(const QString& templateName, QByteArray* text, QString* error)
 {
     static QMutex mutex;
@@ -47,8 +69,18 @@ bool CachedFormTemplate(const QString& templateName, QByteArray* text, QString* 
         *text = *found;
         return true;
     }
-    if (!ExtractFormTemplate(templateName, text, error))
+    QString archive;
+    QString archiver;
+    if (!TemplateSource(&archive, &archiver, error))
         return false;
+    const PrivateCache kept = PrivateCache::ForUser();
+    if (!kept.Find(archive, templateName, text)) {
+        if (!ExtractFormTemplate(templateName, text, error))
+            return false;
+        // One that cannot be kept is taken out again by the next process.
+        QString ignored;
+        kept.Keep(archive, templateName, *text, &ignored);
+    }
     cache.insert(key, *text);
     return true;
 }
@@ -103,18 +135,10 @@ bool RenderBody(I_CodeGenModule* engine, const QString& templateName, const QByt
 
 bool ExtractFormTemplate(const QString& templateName, QByteArray* text, QString* error)
 {
-    const QString archive = TemplateArchivePath();
-    if (!QFileInfo::exists(archive)) {
-        *error = QStringLiteral("Cannot find template file archive: %1").arg(archive);
-        LogError(*error, __LINE__);
+    QString archive;
+    QString archiver;
+    if (!TemplateSource(&archive, &archiver, error))
         return false;
-    }
-    const QString archiver = FindArchiver();
-    if (archiver.isEmpty()) {
-        *error = MissingArchiverText();
-        LogError(*error, __LINE__);
-        return false;
-    }
 
     // Without a "-p" switch 7zr reads the password from its standard input,
     // so the password never shows in the process list; nothing here logs it.

@@ -1,7 +1,8 @@
 #pragma once
 // A template family's form made in memory: the template taken out of
-// "FormTempl.info" (once per process), rendered by the ZyCodeGen engine with
-// the value table "ChipConfig", and closed with the trailer line
+// "FormTempl.info" (once per process, then kept in the user's private
+// cache), rendered by the ZyCodeGen engine with the value table
+// "ChipConfig", and closed with the trailer line
 // "\r\nEncoding:UTF-8|Version:<v>|Check:<CRC-32 of the body, %08X>".
 
 #include "FamilyDescription.h"

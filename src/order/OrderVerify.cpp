@@ -14,6 +14,7 @@
 #include "RegularFile.h"
 #include "OrderFormText.h"
 #include "PathHelpers.h"
+#include "PrivateCache.h"
 #include "ReadmeText.h"
 #include "RomImage.h"
 #include "VX36RequestForm.h"
@@ -93,6 +94,22 @@ QList<const FamilyDescription*> TemplateFamilies()
     return families;
 }
 
+// Every template family's template of strArchive as the user's private
+// cache keeps it, where the form rendering keeps its templates too; false
+// unless it keeps them all.
+bool FindKeptTemplates(const QString& strArchive, QMap<QString, std::string>* pTemplates)
+{
+    QMap<QString, std::string> kept;
+    for (const FamilyDescription* pFamily : TemplateFamilies()) {
+        QByteArray text;
+        if (!PrivateCache::ForUser().Find(strArchive, pFamily->templateName, &text))
+            return false;
+        kept.insert(pFamily->templateName, text.toStdString());
+    }
+    *pTemplates = kept;
+    return true;
+}
+
 // The four templates as the wizard library renders them, taken out of the
 // template archive beside it into a private folder.
 bool ExtractTemplates(QMap<QString, std::string>* pTemplates, QString* pProblem)
@@ -109,6 +126,8 @@ bool ExtractTemplates(QMap<QString, std::string>* pTemplates, QString* pProblem)
         *pProblem = QStringLiteral("cannot make a private folder for the form templates: %1").arg(folder.errorString());
         return false;
     }
+    if (FindKeptTemplates(strArchive, pTemplates))
+        return true;
     // The password goes to the archiver's standard input, never on its
     // argument list.
     C_ChildProcess child;
@@ -135,6 +154,10 @@ bool ExtractTemplates(QMap<QString, std::string>* pTemplates, QString* pProblem)
             *pProblem += QStringLiteral(": %1").arg(strWhy);
         return false;
     }
+    // One that cannot be kept is taken out again by the next process.
+    QString strIgnored;
+    for (auto it = pTemplates->cbegin(); it != pTemplates->cend(); ++it)
+        PrivateCache::ForUser().Keep(strArchive, it.key(), QByteArray::fromStdString(it.value()), &strIgnored);
     return true;
 }
 

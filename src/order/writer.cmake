@@ -8,4 +8,6 @@ target_sources(kestra_order PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/KestraLib.cpp
   ${CMAKE_CURRENT_LIST_DIR}/OrderLock.cpp
   ${CMAKE_CURRENT_LIST_DIR}/OrderPaths.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/OrderWriter.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/OrderWriter.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PrivateCache.h
+  ${CMAKE_CURRENT_LIST_DIR}/PrivateCache.cpp)
