@@ -6,6 +6,7 @@
 #include <QList>
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 namespace {
@@ -28,6 +29,14 @@ QString FileIdentity(const QString& strPath)
     return strCanonical.isEmpty() ? info.absoluteFilePath() : strCanonical;
 }
 
+// Every byte is 0xFF when the first one is and each equals the next; the
+// library compare runs over a flash image many times faster than a byte loop.
+bool IsErased(const QByteArray& data)
+{
+    return !data.isEmpty() && uchar(data.front()) == 0xFF
+        && std::memcmp(data.constData(), data.constData() + 1, size_t(data.size() - 1)) == 0;
+}
+
 } // namespace
 
 QStringList PreflightWarnings(const PreflightImages& images, bool bBootsFromLdrom, int nDataFlashAlignment)
@@ -47,7 +56,7 @@ QStringList PreflightWarnings(const PreflightImages& images, bool bBootsFromLdro
     for (const auto& [strLabel, pImage] : chosen) {
         if (pImage->data.isEmpty())
             warnings.append(QStringLiteral("The %1 image %2 is empty.").arg(strLabel, pImage->strPath));
-        else if (std::all_of(pImage->data.begin(), pImage->data.end(), [](char c) { return uchar(c) == 0xFF; }))
+        else if (IsErased(pImage->data))
             warnings.append(QStringLiteral("The %1 image %2 holds only 0xFF bytes: it is an erased image.")
                                 .arg(strLabel, pImage->strPath));
     }

@@ -1,4 +1,6 @@
 #include "OrderLayerFixture.h"
+#include "PreflightWarnings.h"
+#include "RomImage.h"
 
 #include <QFile>
 
@@ -245,3 +247,30 @@ TEST_F(ValidateTest, BootFromLdromWithoutLdromImageIsWarnedByTheFamilysRule)
 }
 
 } // namespace
+
+// Only an image whose every byte is 0xFF is erased: one byte, a first or a
+// last byte that differs, or uniform bytes other than 0xFF tell them apart.
+TEST(PreflightErased, OnlyAllOxFFImagesAreErased)
+{
+    const QByteArray big(0x1000, char(0xFF));
+    const std::vector<std::pair<QByteArray, bool>> cases = {
+        {QByteArray(1, char(0xFF)), true},
+        {big, true},
+        {QByteArray(1, char(0xFE)), false},
+        {QByteArray(0x1000, char(0x00)), false},
+        {QByteArray(1, char(0x00)) + big, false},
+        {big + QByteArray(1, char(0x7F)), false},
+        {big + QByteArray(1, char(0x00)) + big, false},
+    };
+    for (const auto& [bytes, erased] : cases) {
+        SCOPED_TRACE(bytes.left(2).toHex().toStdString() + "..." + bytes.right(2).toHex().toStdString() + " of "
+                     + std::to_string(bytes.size()));
+        RomImage image;
+        image.strPath = QStringLiteral("/nonexistent/app.bin");
+        image.data = bytes;
+        const QStringList warnings = PreflightWarnings(PreflightImages{&image, nullptr, nullptr, nullptr}, false, 0);
+        EXPECT_EQ(warnings.size(), erased ? 1 : 0) << warnings.join(QLatin1Char('\n')).toStdString();
+        if (erased && !warnings.isEmpty())
+            EXPECT_TRUE(warnings.first().endsWith(QStringLiteral("holds only 0xFF bytes: it is an erased image.")));
+    }
+}
