@@ -271,6 +271,8 @@ TEST(PreflightErased, OnlyAllOxFFImagesAreErased)
         const QStringList warnings = PreflightWarnings(PreflightImages{&image, nullptr, nullptr, nullptr}, false, 0);
         EXPECT_EQ(warnings.size(), erased ? 1 : 0) << warnings.join(QLatin1Char('\n')).toStdString();
         if (erased && !warnings.isEmpty())
+        {
             EXPECT_TRUE(warnings.first().endsWith(QStringLiteral("holds only 0xFF bytes: it is an erased image.")));
+        }
     }
 }
