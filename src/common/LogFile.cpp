@@ -35,8 +35,8 @@ bool IsWritableFolder(const QString& folder)
 #endif
 }
 
-// Every folder it makes is private (0700), as the base directory
-// specification asks of the folders below the state home.
+// Every folder it makes is private (0700), as the XDG base directory rules
+// ask of the folders below the state home.
 bool MakeStateFolder(const QString& folder, QString* error)
 {
     if (QFileInfo(folder).isDir())

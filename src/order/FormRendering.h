@@ -10,7 +10,7 @@
 #include <QByteArray>
 #include <QString>
 
-// False with *error, the message the Parts give for the failure ("Fail to
+// False with *error, the message the dialogs show for the failure ("Fail to
 // create code gen engine.", "Cannot find template file archive: ...", the
 // engine's own text), when the form cannot be made; nothing is written
 // anywhere but a private temporary folder, which is gone on return.

@@ -1,7 +1,7 @@
 #pragma once
 // One order as both front ends build it: the chip, the images (read once),
-// the customer fields, the words and every path. validate() states what the
-// rules of the Parts say of it, as values.
+// the customer fields, the words and every path. Validate() states what the
+// order rules say of it, as values.
 
 #include "ChipFacts.h"
 #include "FamilyDescription.h"
@@ -35,7 +35,7 @@ struct Order
 quint32 ImageLimit(const ChipFacts& chip, OrderImage image);
 
 // Reads each chosen image once, within its limit. A file that cannot be read
-// or is too large is a refusal ("APROM Error: ..." as the Parts word it). An
+// or is too large is a refusal ("APROM Error: ...", as the dialogs word it). An
 // Intel HEX, S-record or ELF file (by its content, unless rawImages says raw) is laid
 // out as its memory's image (ConvertedImage.h); its faults are refusals too.
 void LoadOrderImages(Order* order, OrderIssues* issues);
