@@ -18,26 +18,10 @@ constexpr OrderImage kSelectorOrder[] = {OrderImage::Aprom, OrderImage::Ldrom, O
 constexpr OrderImage kLoadOrder[] = {OrderImage::Aprom, OrderImage::DataFlash, OrderImage::Ldrom,
                                      OrderImage::SpiFlash};
 
-QString LabelOf(OrderImage image)
-{
-    switch (image)
-    {
-    case OrderImage::Aprom:
-        return QStringLiteral("APROM");
-    case OrderImage::Ldrom:
-        return QStringLiteral("LDROM");
-    case OrderImage::DataFlash:
-        return QStringLiteral("Data Flash");
-    case OrderImage::SpiFlash:
-        break;
-    }
-    return QStringLiteral("SPI Flash");
-}
-
 // What the main dialog says of a chosen file that is not there.
 QString MissingText(OrderImage image)
 {
-    return QStringLiteral("Cannot find %1 file %2").arg(LabelOf(image));
+    return QStringLiteral("Cannot find %1 file %2").arg(OrderImageLabel(image));
 }
 
 // What the request check puts before the loader's own message.
@@ -112,8 +96,8 @@ bool CheckOrderable(const Order& order, OrderImage image, OrderIssues* issues)
         return true;
     issues->append(Refusal(OrderIssueCode::ImageNotOrdered,
                            QStringLiteral("The chip %1 has no %2 to order: remove the %2 image %3.")
-                               .arg(order.chip.name, LabelOf(image), order.Image(image).strPath),
-                           LabelOf(image)));
+                               .arg(order.chip.name, OrderImageLabel(image), order.Image(image).strPath),
+                           OrderImageLabel(image)));
     return false;
 }
 
@@ -145,7 +129,7 @@ bool LoadImage(Order* order, OrderImage image, OrderIssues* issues)
     const QFileInfo info(path);
     const OrderIssueCode code = info.isFile() && ExceedsLimit(info.size(), limit) ? OrderIssueCode::ImageTooLarge
                                                                                    : OrderIssueCode::ImageMissing;
-    issues->append(Refusal(code, LoadErrorPrefix(image) + record.strError, LabelOf(image)));
+    issues->append(Refusal(code, LoadErrorPrefix(image) + record.strError, OrderImageLabel(image)));
     return false;
 }
 
@@ -170,7 +154,7 @@ void LoadVX36Images(Order* order, OrderIssues* issues)
                                QStringLiteral("The size of APROM file cannot be large than %1KB for %2.")
                                    .arg(order->chip.apromSize / 1024)
                                    .arg(order->chip.name),
-                               LabelOf(OrderImage::Aprom)));
+                               OrderImageLabel(OrderImage::Aprom)));
         return;
     }
     if (LoadLimited(aprom, aprom.strPath, order->chip.apromSize) && order->chip.hasSpiFlash)
@@ -191,27 +175,6 @@ void LoadTemplateImages(Order* order, OrderIssues* issues)
 
 // ---------------------------------------------------------------------------
 // Validate's parts
-
-const FamilyOption* OptionOf(const FamilyDescription& family, const QString& key)
-{
-    for (const FamilyOption& option : family.options)
-        if (option.key.compare(key, Qt::CaseInsensitive) == 0)
-            return &option;
-    return nullptr;
-}
-
-// Whether the words switch the family's data flash on.
-bool DataFlashEnabled(const Order& order)
-{
-    const DataFlashLayout& layout = order.family->dataFlash;
-    const FamilyOption* option = OptionOf(*order.family, layout.enableKey);
-    if (!layout.present || option == nullptr || option->word >= order.words.size())
-        return false;
-    for (const OptionChoice& choice : option->choices)
-        if (choice.value == QLatin1String("1"))
-            return (order.words[option->word] & option->mask) == choice.field;
-    return false;
-}
 
 // The data flash rules of the message line, size before overlay.
 void CheckDataFlash(const Order& order, OrderIssues* issues)
@@ -287,7 +250,7 @@ void CheckPathsAreNotImages(const Order& order, OrderIssues* issues)
                 issues->append(Refusal(OrderIssueCode::FormPathIsImage,
                                        QStringLiteral("The %1 %2 is the %3 image %4: the order would be written "
                                                       "over it. Choose another form file location.")
-                                           .arg(QLatin1String(what), path, LabelOf(image),
+                                           .arg(QLatin1String(what), path, OrderImageLabel(image),
                                                 order.Image(image).strPath),
                                        QStringLiteral("FormPath")));
                 return;
@@ -321,13 +284,13 @@ void CheckVX36Images(const Order& order, OrderIssues* issues)
         issues->append(Refusal(aprom.strError.isEmpty() ? OrderIssueCode::ImageRequired : OrderIssueCode::ImageMissing,
                                aprom.strError.isEmpty() ? QStringLiteral("There is no APROM image to save.")
                                                         : aprom.strError,
-                               LabelOf(OrderImage::Aprom)));
+                               OrderImageLabel(OrderImage::Aprom)));
     // Its form names the SPI flash image, so an order without one is no order.
     if (order.chip.hasSpiFlash && order.Image(OrderImage::SpiFlash).data.isEmpty())
         issues->append(Refusal(OrderIssueCode::ImageRequired,
                                QStringLiteral("The part %1 has an embedded SPI flash: choose its SPI Flash image.")
                                    .arg(order.chip.name),
-                               LabelOf(OrderImage::SpiFlash)));
+                               OrderImageLabel(OrderImage::SpiFlash)));
 }
 
 void AddPreflightWarnings(const Order& order, OrderIssues* issues)
@@ -377,14 +340,14 @@ void LoadOrderImages(Order* order, OrderIssues* issues)
     {
         issues->append(Refusal(OrderIssueCode::NoImage,
                                QStringLiteral("You have to select at least one choice(APROM or LDROM)"),
-                               LabelOf(OrderImage::Aprom)));
+                               OrderImageLabel(OrderImage::Aprom)));
         return;
     }
     for (OrderImage image : kSelectorOrder)
         if (order->HasImage(image) && !QFileInfo::exists(order->Image(image).strPath))
         {
             issues->append(
-                Refusal(OrderIssueCode::ImageMissing, MissingText(image).arg(order->Image(image).strPath), LabelOf(image)));
+                Refusal(OrderIssueCode::ImageMissing, MissingText(image).arg(order->Image(image).strPath), OrderImageLabel(image)));
             return;
         }
     for (OrderImage image : kSelectorOrder)
@@ -429,4 +392,16 @@ OrderIssues Validate(const Order& order)
     }
     AddPreflightWarnings(order, &issues);
     return issues;
+}
+
+bool DataFlashEnabled(const Order& order)
+{
+    const DataFlashLayout& layout = order.family->dataFlash;
+    const FamilyOption* option = order.family->Option(layout.enableKey);
+    if (!layout.present || option == nullptr || option->word >= order.words.size())
+        return false;
+    for (const OptionChoice& choice : option->choices)
+        if (choice.value == QLatin1String("1"))
+            return (order.words[option->word] & option->mask) == choice.field;
+    return false;
 }

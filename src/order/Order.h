@@ -40,6 +40,9 @@ quint32 ImageLimit(const ChipFacts& chip, OrderImage image);
 // out as its memory's image (ConvertedImage.h); its faults are refusals too.
 void LoadOrderImages(Order* order, OrderIssues* issues);
 
+// Whether the order's words switch its family's data flash on.
+bool DataFlashEnabled(const Order& order);
+
 // Everything the rules say of a complete order, refusals first in the order
 // the OK flows check them, then the warnings: data flash rules, customer
 // fields, form path (not its own archive, not a chosen image), required

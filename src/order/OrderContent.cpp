@@ -14,23 +14,6 @@
 
 namespace {
 
-// The labels a second image of the same name carries in the archive.
-QString ArchiveLabel(OrderImage image)
-{
-    switch (image)
-    {
-    case OrderImage::Aprom:
-        return QStringLiteral("APROM");
-    case OrderImage::Ldrom:
-        return QStringLiteral("LDROM");
-    case OrderImage::DataFlash:
-        return QStringLiteral("Data Flash");
-    case OrderImage::SpiFlash:
-        break;
-    }
-    return QStringLiteral("SPI Flash");
-}
-
 QString FileNameOf(const QString& path)
 {
     QString name;
@@ -55,26 +38,6 @@ QString Crc32Text(const RomImage& image)
     return Hex8(image.data.isEmpty() ? 0u : Crc32(image));
 }
 
-const FamilyOption* OptionOf(const FamilyDescription& family, const QString& key)
-{
-    for (const FamilyOption& option : family.options)
-        if (option.key.compare(key, Qt::CaseInsensitive) == 0)
-            return &option;
-    return nullptr;
-}
-
-bool DataFlashEnabled(const Order& order)
-{
-    const DataFlashLayout& layout = order.family->dataFlash;
-    const FamilyOption* option = OptionOf(*order.family, layout.enableKey);
-    if (!layout.present || option == nullptr || option->word >= order.words.size())
-        return false;
-    for (const OptionChoice& choice : option->choices)
-        if (choice.value == QLatin1String("1"))
-            return (order.words[option->word] & option->mask) == choice.field;
-    return false;
-}
-
 // A converted image is held as "<source name>.bin": the archive holds its
 // memory image, not the file's text.
 QString ArchivedFileName(const RomImage& record)
@@ -93,7 +56,7 @@ QList<std::pair<OrderImage, ArchiveImage>> TemplateMembers(const Order& order)
         const RomImage& record = order.Image(image);
         if (record.data.isEmpty())
             continue;
-        const QString name = UniqueArchiveName(ArchivedFileName(record), ArchiveLabel(image), taken);
+        const QString name = UniqueArchiveName(ArchivedFileName(record), OrderImageLabel(image), taken);
         taken << name;
         members.append({image, ArchiveImage{name, record.strPath, record.data, record.sourceFormat}});
     }

@@ -28,6 +28,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -392,38 +393,46 @@ bool ReadVX36(const QByteArray& file, OrderForm* pForm)
 // ---------------------------------------------------------------------------
 // Archive and read-me
 
-// The largest member the archive of this chip's order may hold: its largest
-// memory; for a part the chip data does not know, a bound no chip reaches.
-quint64 MemberLimit(const OrderForm& form)
+// The chip an order names, read once for the archive's checks; null when
+// the chip data does not know it.
+std::optional<ChipFacts> FactsOf(const OrderForm& form)
 {
-    constexpr quint64 kNoChipHasMore = 64ull * 1024 * 1024;
     ChipDescription chip;
     QString strError;
     if (!DescribeChip(form.strPartNo, &chip, &strError))
+        return std::nullopt;
+    return chip.facts;
+}
+
+// The largest member the archive of this chip's order may hold: its largest
+// memory; for a part the chip data does not know, a bound no chip reaches.
+quint64 MemberLimit(const std::optional<ChipFacts>& facts)
+{
+    constexpr quint64 kNoChipHasMore = 64ull * 1024 * 1024;
+    if (!facts)
         return kNoChipHasMore;
-    const quint64 nLargest = std::max({quint64(chip.facts.apromSize), quint64(chip.facts.ldromSize),
-                                       quint64(chip.facts.spiFlashSize)});
+    const quint64 nLargest = std::max({quint64(facts->apromSize), quint64(facts->ldromSize),
+                                       quint64(facts->spiFlashSize)});
     return nLargest == 0 ? kNoChipHasMore : nLargest;
 }
 
 // The chip's limit for the image a form states under label; 0 when the chip
 // or the label is unknown (the archive's overall bound still holds then).
-quint64 StatedImageLimit(const OrderForm& form, const QString& strLabel)
+quint64 StatedImageLimit(const std::optional<ChipFacts>& facts, const QString& strLabel)
 {
-    ChipDescription chip;
-    QString strError;
-    if (!DescribeChip(form.strPartNo, &chip, &strError))
+    if (!facts)
         return 0;
     for (int i = 0; i < kOrderImageCount; ++i)
         if (OrderImageLabel(OrderImage(i)) == strLabel)
-            return ImageLimit(chip.facts, OrderImage(i));
+            return ImageLimit(*facts, OrderImage(i));
     return 0;
 }
 
 void CheckArchive(const OrderForm& form, QList<OrderFinding>& findings, QList<ArchiveMember>* pMembers)
 {
     const QString strArchive = QFileInfo(form.strPath).absolutePath() + QLatin1Char('/') + ArchiveNameFor(form.strPath);
-    ArchiveContents contents = ReadOrderArchive(strArchive, MemberLimit(form));
+    const std::optional<ChipFacts> facts = FactsOf(form);
+    ArchiveContents contents = ReadOrderArchive(strArchive, MemberLimit(facts));
     *pMembers = contents.members;
     const QString strCheck = QStringLiteral("archive");
     if (!contents.bTested || !contents.bListed) {
@@ -458,7 +467,7 @@ void CheckArchive(const OrderForm& form, QList<OrderFinding>& findings, QList<Ar
             continue;
         }
         // Checksums can be made to match anything; the memory cannot hold more.
-        const quint64 nLimit = StatedImageLimit(form, image.strLabel);
+        const quint64 nLimit = StatedImageLimit(facts, image.strLabel);
         if (nLimit != 0 && quint64(member->data.size()) > nLimit) {
             Add(findings, strImageCheck, OrderFinding::Failed,
                 QStringLiteral("%1 is %2 bytes, more than the %3 bytes the chip's %4 holds")
