@@ -26,7 +26,7 @@ const CommandHelp kCommands[] = {
      "         to change (see 'options'); a key left out keeps the chip's default.\n"
      "         An unknown section, key or value, or a key given twice, is a usage\n"
      "         error naming the file and line. Refusals go to standard error;\n"
-     "         warnings are printed as \"warning: ...\" and refused with --strict.\n"
+     "         warnings are printed as \"kestra-order: warning: ...\", refused with --strict.\n"
      "         An existing archive is replaced only with --overwrite; a missing\n"
      "         folder is made. --dry-run prints the words, their options and the\n"
      "         warnings and writes nothing. An image given as Intel HEX, S-record\n"

@@ -53,7 +53,7 @@ void PrintError(const QString& text)
 void PrintWarning(const QString& text)
 {
     if (!quietOutput)
-        WriteError(QStringLiteral("warning: %1\n").arg(text));
+        WriteError(QStringLiteral("kestra-order: warning: %1\n").arg(text));
 }
 
 void PrintNote(const QString& text)
