@@ -169,16 +169,26 @@ void C_ZyLogger::LogAt(const QString& message, int level, const char* source, in
     Emit(message, level, source ? source : "", line);
 }
 
+void C_ZyLogger::ConfigureOnce()
+{
+    if (m_bConfigured.load(std::memory_order_acquire))
+        return;
+    // Threads racing on the first message wait for one configuration
+    // instead of seeing a half-set logger and dropping their lines.
+    std::lock_guard<std::mutex> guard(m_configMutex);
+    if (!m_bConfigured.load(std::memory_order_relaxed))
+        ConfigureLocked();
+}
+
+bool C_ZyLogger::Wants(int level)
+{
+    ConfigureOnce();
+    return m_bEnabled && level <= m_nLevel;
+}
+
 void C_ZyLogger::Emit(const QString& message, int level, const char* source, int line)
 {
-    if (!m_bConfigured.load(std::memory_order_acquire)) {
-        // Threads racing on the first message wait for one configuration
-        // instead of seeing a half-set logger and dropping their lines.
-        std::lock_guard<std::mutex> guard(m_configMutex);
-        if (!m_bConfigured.load(std::memory_order_relaxed))
-            ConfigureLocked();
-    }
-    if (!m_bEnabled || level > m_nLevel)
+    if (!Wants(level))
         return;
     std::unique_lock<std::timed_mutex> lock(m_mutex, std::defer_lock);
     if (!lock.try_lock_for(kLockWait))

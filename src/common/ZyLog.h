@@ -40,6 +40,9 @@ public:
     virtual void WriteLine(const QString& line) = 0;
     // Reads "ZyLog.ini"; 1 when logging is enabled, else 0.
     virtual int Configure() = 0;
+    // Whether a message at level goes anywhere, so that a caller can skip
+    // making an expensive one (configured on first use, as Log is).
+    virtual bool Wants(int level) = 0;
 };
 
 // Where the log file may go and how large it may grow.
@@ -66,6 +69,7 @@ public:
     void LogAt(const QString& message, int level, const char* source, int line) override;
     void WriteLine(const QString& line) override;
     int Configure() override;
+    bool Wants(int level) override;
 
     int Level() const { return m_nLevel; }
     int Type() const { return m_nType; }
@@ -89,6 +93,7 @@ protected:
 
 private:
     int ConfigureLocked();
+    void ConfigureOnce();
     void Emit(const QString& message, int level, const char* source, int line);
     void AppendToLogFile(const QString& line);
     QString ChooseLogFile();

@@ -1,7 +1,7 @@
 #include "KestraLib.h"
 
 #include "ArchiveReplacement.h"
-#include "ChildProcess.h"
+#include "ArchiverPack.h"
 #include "ModuleInfo.h"
 #include "PathHelpers.h"
 #include "ZyLog.h"
@@ -65,33 +65,6 @@ QStringList NonEmpty(const QStringList& files)
         if (!file.isEmpty())
             names << file;
     return names;
-}
-
-QString ExitDescription(const C_ChildProcess& child, bool bEnded)
-{
-    if (!bEnded)
-        return child.TimedOut() ? QStringLiteral("timed out") : QStringLiteral("did not run");
-    if (!child.ExitedNormally())
-        return QStringLiteral("crashed");
-    return QStringLiteral("exit code %1").arg(child.ExitCode());
-}
-
-// 7zr a <settings> -spd -- <newArchive> <names...>. False with *reason,
-// "(<how it ended>):\n<its output>", unless it ended cleanly with its
-// success text.
-bool RunPacker(const QStringList& names, const QString& newArchive, QString* reason)
-{
-    QStringList arguments{QStringLiteral("a")};
-    arguments += ArchiverPackSettings();
-    arguments << QStringLiteral("-spd") << QStringLiteral("--") << newArchive;
-    arguments += names;
-    C_ChildProcess child;
-    QByteArray output;
-    const bool bEnded = child.Start(FindArchiver(), arguments) && child.ReadAll(output);
-    if (bEnded && child.ExitedNormally() && child.ExitCode() == 0 && output.contains("Everything is Ok"))
-        return true;
-    *reason = QStringLiteral("(%1):\n%2").arg(ExitDescription(child, bEnded), FromAnsi(output));
-    return false;
 }
 } // namespace
 
@@ -179,25 +152,17 @@ bool PackBeside(const QStringList& files, ArchiveReplacement& replacement, const
         ZYLOG_AT(ZYLOG_ERROR, source, QStringLiteral("Packing %1 failed: %2").arg(archivePath, reason));
         return false;
     }
-    if (RunPacker(names, replacement.NewArchivePath(), &reason))
+    ArchiverPack pack;
+    if (pack.Start(names, replacement.NewArchivePath(), &reason) && pack.Finish(&reason))
         return true;
-    ZYLOG_AT(ZYLOG_ERROR, source, QStringLiteral("Packing %1 failed %2").arg(archivePath, reason));
+    ZYLOG_AT(ZYLOG_ERROR, source, QStringLiteral("Packing %1 failed %2").arg(archivePath, pack.FailureReason()));
     return false;
 }
 
 bool PackNewArchive(const QStringList& files, const QString& newArchivePath, QString* error)
 {
-    const QStringList names = NonEmpty(files);
-    QString reason;
-    if (names.isEmpty())
-        *error = QStringLiteral("No files to pack into %1.").arg(newArchivePath);
-    else if (FindArchiver().isEmpty())
-        *error = MissingArchiverText();
-    else if (RunPacker(names, newArchivePath, &reason))
-        return true;
-    else
-        *error = QStringLiteral("Packing %1 failed %2").arg(newArchivePath, reason);
-    return false;
+    ArchiverPack pack;
+    return pack.Start(files, newArchivePath, error) && pack.Finish(error);
 }
 
 bool PackFileList(const QStringList& files, const QString& archivePath)

@@ -44,5 +44,8 @@ QString OrderWrittenMessage(const Order& order, const OrderContent& content)
 
 void LogOrderWritten(const Order& order, const OrderContent& content)
 {
-    ZyLog().Log(OrderWrittenMessage(order, content), ZYLOG_INFO);
+    // The message hashes the archive again: only when it is written.
+    I_ZyLog& log = ZyLog();
+    if (log.Wants(ZYLOG_INFO))
+        log.Log(OrderWrittenMessage(order, content), ZYLOG_INFO);
 }

@@ -1,6 +1,6 @@
 #include "OrderWriter.h"
 
-#include "KestraLib.h"
+#include "ArchiverPack.h"
 #include "OrderLock.h"
 #include "ZyLog.h"
 
@@ -169,11 +169,6 @@ bool StageImages(const QString& staging, const QList<ArchiveImage>& images, QStr
     return true;
 }
 
-bool PackStaged(const QString& staging, const QStringList& staged, QString* error)
-{
-    return PackNewArchive(staged, QDir(staging).filePath(QString::fromLatin1(kStagedArchive)), error);
-}
-
 // The staged copies are no part of the order: they go, unsynced, while the
 // order's files are synced.
 std::future<void> RemoveStagedImages(const QString& staging, bool staged)
@@ -190,17 +185,18 @@ std::future<void> RemoveStagedImages(const QString& staging, bool staged)
 bool PackAndMakeForm(const QString& staging, const QList<ArchiveImage>& images, const FormMaker& makeForm,
                      QByteArray* form, QString* error)
 {
-    std::future<bool> packed;
+    ArchiverPack pack;
     QString packError;
-    QStringList staged;
+    bool started = true;
     if (!images.isEmpty()) {
+        QStringList staged;
         if (!StageImages(staging, images, &staged, error))
             return false;
-        packed = std::async(std::launch::async, [&] { return PackStaged(staging, staged, &packError); });
+        started = pack.Start(staged, QDir(staging).filePath(QString::fromLatin1(kStagedArchive)), &packError);
     }
     QString formError;
     const bool formMade = !makeForm || makeForm(form, &formError);
-    const bool packOk = !packed.valid() || packed.get();
+    const bool packOk = images.isEmpty() || (started && pack.Finish(&packError));
     if (!formMade)
         *error = formError;
     else if (!packOk)

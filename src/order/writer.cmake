@@ -2,6 +2,7 @@
 # the order's paths, and the runners they need (the archiver, the engine).
 target_sources(kestra_order PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/ArchiveReplacement.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ArchiverPack.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ChildProcess.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CodeGenHandle.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FormRendering.cpp

@@ -100,6 +100,12 @@ TEST_F(ZyLogTest, ThresholdDropsLevelsAboveIt)
         SCOPED_TRACE(c.ini);
         WriteIni(c.ini);
         CapturingLogger logger(dir.path(), QStringLiteral("KestraDesk"));
+        // A caller that asks first skips exactly the lines that would be dropped.
+        QList<int> wanted;
+        for (int level = 0; level <= 7; ++level)
+            if (logger.Wants(level))
+                wanted << level;
+        EXPECT_EQ(wanted, c.written);
         for (int level = 0; level <= 7; ++level)
             logger.Log(QStringLiteral("m%1").arg(level), level);
         QList<int> got;
@@ -150,8 +156,10 @@ TEST_F(ZyLogTest, OnlyTheModulesOwnSectionLineEnablesLogging)
 TEST_F(ZyLogTest, WithoutIniNothingIsEverLoggedEvenIfTheFileAppearsLater)
 {
     CapturingLogger logger(dir.path(), QStringLiteral("KestraDesk"));
+    EXPECT_FALSE(logger.Wants(ZYLOG_FETAL));
     logger.Log(QStringLiteral("first"), ZYLOG_FETAL);
     WriteIni("[KestraDesk]\nLevel=5\nType=2\n");
+    EXPECT_FALSE(logger.Wants(ZYLOG_FETAL));
     logger.Log(QStringLiteral("second"), ZYLOG_FETAL);
     EXPECT_TRUE(logger.console.isEmpty());
     EXPECT_FALSE(logger.IsEnabled());
@@ -418,6 +426,11 @@ TEST_F(ZyLogTest, ConsoleLevelOverridesTheThresholdAndAddsTheConsole)
             WriteIni(c.ini);
         CapturingLogger logger(dir.path(), QStringLiteral("KestraDesk"));
         logger.SetConsoleLevel(c.consoleLevel);
+        QList<int> wanted;
+        for (int level = 0; level <= 5; ++level)
+            if (logger.Wants(level))
+                wanted << level;
+        EXPECT_EQ(wanted, c.console);
         for (int level = 0; level <= 5; ++level)
             logger.Log(QStringLiteral("m%1").arg(level), level);
         QList<int> console;

@@ -1,0 +1,58 @@
+#include "ArchiverPack.h"
+
+#include "KestraLib.h"
+#include "PathHelpers.h"
+
+namespace {
+
+QStringList NonEmpty(const QStringList& files)
+{
+    QStringList names;
+    for (const QString& file : files)
+        if (!file.isEmpty())
+            names << file;
+    return names;
+}
+
+QString ExitDescription(const C_ChildProcess& child, bool bEnded)
+{
+    if (!bEnded)
+        return child.TimedOut() ? QStringLiteral("timed out") : QStringLiteral("did not run");
+    if (!child.ExitedNormally())
+        return QStringLiteral("crashed");
+    return QStringLiteral("exit code %1").arg(child.ExitCode());
+}
+
+} // namespace
+
+bool ArchiverPack::Start(const QStringList& files, const QString& newArchivePath, QString* error)
+{
+    m_archive = newArchivePath;
+    const QStringList names = NonEmpty(files);
+    if (names.isEmpty()) {
+        *error = QStringLiteral("No files to pack into %1.").arg(newArchivePath);
+        return false;
+    }
+    const QString archiver = FindArchiver();
+    if (archiver.isEmpty()) {
+        *error = MissingArchiverText();
+        return false;
+    }
+    QStringList arguments{QStringLiteral("a")};
+    arguments += ArchiverPackSettings();
+    arguments << QStringLiteral("-spd") << QStringLiteral("--") << newArchivePath;
+    arguments += names;
+    m_started = m_child.Start(archiver, arguments);
+    return true;
+}
+
+bool ArchiverPack::Finish(QString* error)
+{
+    QByteArray output;
+    const bool bEnded = m_started && m_child.ReadAll(output);
+    if (bEnded && m_child.ExitedNormally() && m_child.ExitCode() == 0 && output.contains("Everything is Ok"))
+        return true;
+    m_reason = QStringLiteral("(%1):\n%2").arg(ExitDescription(m_child, bEnded), FromAnsi(output));
+    *error = QStringLiteral("Packing %1 failed %2").arg(m_archive, m_reason);
+    return false;
+}
