@@ -189,16 +189,22 @@ double Median(std::vector<double> values)
 
 // make and raw `7zr a` in turn, pair by pair, so that a machine whose load
 // drifts during the run moves both alike: the median of the pairs' ratios,
-// and each side's median time.
+// and each side's median time. Each side writes where its last output was
+// removed before the clock starts: replacing an old order would add the file
+// system's freeing of the old archive, which the raw side never pays (BM_Make
+// keeps replacing).
 void BM_MakeOverRaw(benchmark::State& state)
 {
     const LargestOrder& order = OrderOf(Fill(state.range(0)));
-    const QStringList makeArgs = order.MakeArgs(order.dir.filePath("out/paired.frm"));
+    const QString form = order.dir.filePath("out/paired.frm");
+    const QStringList makeArgs = order.MakeArgs(form);
     const QString archive = order.dir.filePath("paired_raw.7z");
     const QStringList rawArgs = order.RawArgs(archive);
     std::vector<double> makeMs, rawMs, ratios;
     for (auto _ : state) {
-        QFile::remove(archive);
+        for (const QString& made : {form, order.dir.filePath("out/paired.7z"), order.dir.filePath("out/paired_Readme.txt"),
+                                    archive})
+            QFile::remove(made);
         const double raw = TimedRunMs(state, FindArchiver(), rawArgs);
         const double make = raw < 0 ? -1 : TimedRunMs(state, kTool, makeArgs);
         if (make < 0)

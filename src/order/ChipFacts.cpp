@@ -5,9 +5,9 @@
 #include "ChipItemRegistry.h"
 #include "FamilyDescription.h"
 #include "FormInfo.h"
+#include "HexWord.h"
 #include "ItemProperty.h"
 
-#include <QRegularExpression>
 
 namespace {
 
@@ -15,8 +15,7 @@ namespace {
 // other text is damage, never a word of 0.
 bool IsHexWord(const QString& text)
 {
-    static const QRegularExpression pattern(QStringLiteral("^\\s*(0[xX])?[0-9A-Fa-f]{1,8}\\s*$"));
-    return pattern.match(text).hasMatch();
+    return ReadHexWord(QStringView(text).trimmed(), HexPrefix::Allowed);
 }
 
 // The item's words of key, at most as many as a request carries; false when

@@ -2,8 +2,7 @@
 
 #include "ChipDefaults.h"
 #include "ChipFacts.h"
-
-#include <QRegularExpression>
+#include "HexWord.h"
 
 namespace {
 
@@ -15,8 +14,7 @@ bool Offered(const FamilyDescription& family, const ChipFacts& chip, const Famil
 
 bool IsHexValue(const QString& value)
 {
-    static const QRegularExpression pattern(QStringLiteral("^[0-9A-Fa-f]{1,8}$"));
-    return pattern.match(value).hasMatch();
+    return ReadHexWord(value, HexPrefix::Refused);
 }
 
 // The family's word count of words, missing ones taken from the start words.

@@ -398,7 +398,9 @@ RunEnd PlaceOrder(const QString& complete, const QList<OrderFile>& files, const 
         if (!step(file.placed))
             return RunEnd::Stopped;
     }
-    QDir(complete).removeRecursively();
+    // Empty by now; anything left in it goes with it.
+    if (::rmdir(Native(complete).constData()) != 0)
+        QDir(complete).removeRecursively();
     return RunEnd::Done;
 }
 

@@ -1,10 +1,10 @@
 #include "OptionsFile.h"
 
 #include "ChipDescription.h"
+#include "HexWord.h"
 #include "RegularFile.h"
 
 #include <QHash>
-#include <QRegularExpression>
 #include <QStringList>
 
 namespace {
@@ -114,11 +114,10 @@ private:
 
 QString NormalizedHex(const QString& text)
 {
-    static const QRegularExpression hex(QStringLiteral("^(0[xX])?([0-9A-Fa-f]{1,8})$"));
-    const QRegularExpressionMatch match = hex.match(text);
-    if (!match.hasMatch())
+    quint32 word = 0;
+    if (!ReadHexWord(text, HexPrefix::Allowed, &word))
         return QString();
-    return QStringLiteral("%1").arg(match.captured(2).toUInt(nullptr, 16), 8, 16, QLatin1Char('0')).toUpper();
+    return QString::asprintf("%08X", word);
 }
 
 bool ParseOptionsText(const QByteArray& text, const QString& name, const FamilyDescription& family,
