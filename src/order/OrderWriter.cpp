@@ -179,11 +179,19 @@ std::future<void> RemoveStagedImages(const QString& staging, bool staged)
     return std::async(std::launch::async, [folder] { QDir(folder).removeRecursively(); });
 }
 
-// The archive packed and, while the archiver runs, the form made by
-// makeForm when there is one. A form that cannot be made is said before a
-// pack that failed, as when the form was made first.
-bool PackAndMakeForm(const QString& staging, const QList<ArchiveImage>& images, const FormMaker& makeForm,
-                     QByteArray* form, QString* error)
+enum class RunEnd
+{
+    Done,
+    Stopped,
+    Failed,
+};
+
+// The archive packed while besidePack does the rest of the staging: the
+// archiver is started first, so that the form is made and written while it
+// packs. What besidePack says (a form that cannot be made, a stop) comes
+// before a pack that failed; a pack left unfinished is stopped with it.
+RunEnd PackBesides(const QString& staging, const QList<ArchiveImage>& images, const std::function<RunEnd()>& besidePack,
+                   QString* error)
 {
     ArchiverPack pack;
     QString packError;
@@ -191,17 +199,16 @@ bool PackAndMakeForm(const QString& staging, const QList<ArchiveImage>& images, 
     if (!images.isEmpty()) {
         QStringList staged;
         if (!StageImages(staging, images, &staged, error))
-            return false;
+            return RunEnd::Failed;
         started = pack.Start(staged, QDir(staging).filePath(QString::fromLatin1(kStagedArchive)), &packError);
     }
-    QString formError;
-    const bool formMade = !makeForm || makeForm(form, &formError);
-    const bool packOk = images.isEmpty() || (started && pack.Finish(&packError));
-    if (!formMade)
-        *error = formError;
-    else if (!packOk)
-        *error = packError;
-    return formMade && packOk;
+    const RunEnd beside = besidePack();
+    if (beside != RunEnd::Done)
+        return beside;
+    if (images.isEmpty() || (started && pack.Finish(&packError)))
+        return RunEnd::Done;
+    *error = packError;
+    return RunEnd::Failed;
 }
 
 // A replaced file keeps its permissions.
@@ -325,13 +332,6 @@ OrderWriteResult Failure(const QString& error)
     return {OrderWriteStatus::Failed, error};
 }
 
-enum class RunEnd
-{
-    Done,
-    Stopped,
-    Failed,
-};
-
 using StepHook = std::function<bool(OrderWriteStep)>;
 
 bool MakeStaging(const OrderPaths& paths, QString* staging, QString* error)
@@ -351,21 +351,25 @@ RunEnd StageOrder(const QString& staging, const OrderContent& content, const For
                   const QList<OrderFile>& files, const StepHook& step, QString* error)
 {
     const auto stagedPath = [&staging](const char* name) { return QDir(staging).filePath(QString::fromLatin1(name)); };
-    QByteArray madeForm;
-    if (!PackAndMakeForm(staging, content.images, makeForm, &madeForm, error))
-        return RunEnd::Failed;
+    const auto formAndReadme = [&]() -> RunEnd {
+        QByteArray madeForm;
+        if (makeForm && !makeForm(&madeForm, error))
+            return RunEnd::Failed;
+        // The form whole, body and trailer, in one write.
+        if (!WriteNewFile(stagedPath(kStagedForm), makeForm ? madeForm : content.form, 0666, false, error))
+            return RunEnd::Failed;
+        if (!step(OrderWriteStep::FormWritten))
+            return RunEnd::Stopped;
+        if (!content.readme.isEmpty() && !WriteNewFile(stagedPath(kStagedReadme), content.readme, 0666, false, error))
+            return RunEnd::Failed;
+        return step(OrderWriteStep::ReadmeWritten) ? RunEnd::Done : RunEnd::Stopped;
+    };
+    const RunEnd packed = PackBesides(staging, content.images, formAndReadme, error);
+    if (packed != RunEnd::Done)
+        return packed;
     // Joined before the folder is renamed, and on every way out.
     std::future<void> imagesGone = RemoveStagedImages(staging, !content.images.isEmpty());
     if (!step(OrderWriteStep::Packed))
-        return RunEnd::Stopped;
-    // The form whole, body and trailer, in one write.
-    if (!WriteNewFile(stagedPath(kStagedForm), makeForm ? madeForm : content.form, 0666, false, error))
-        return RunEnd::Failed;
-    if (!step(OrderWriteStep::FormWritten))
-        return RunEnd::Stopped;
-    if (!content.readme.isEmpty() && !WriteNewFile(stagedPath(kStagedReadme), content.readme, 0666, false, error))
-        return RunEnd::Failed;
-    if (!step(OrderWriteStep::ReadmeWritten))
         return RunEnd::Stopped;
     for (const OrderFile& file : files)
         KeepPermissions(QDir(staging).filePath(file.staged), file.target);

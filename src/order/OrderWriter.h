@@ -42,9 +42,10 @@ enum class OrderWriteStep
 {
     Locked,
     StagingMade,
-    Packed,
+    // The form and the read-me are written while the archiver packs.
     FormWritten,
     ReadmeWritten,
+    Packed,
     Synced,
     MarkedComplete,
     ArchivePlaced,

@@ -16,9 +16,9 @@ namespace {
 const std::vector<std::pair<OrderWriteStep, const char*>> kSteps = {
     {OrderWriteStep::Locked, "Locked"},
     {OrderWriteStep::StagingMade, "StagingMade"},
-    {OrderWriteStep::Packed, "Packed"},
     {OrderWriteStep::FormWritten, "FormWritten"},
     {OrderWriteStep::ReadmeWritten, "ReadmeWritten"},
+    {OrderWriteStep::Packed, "Packed"},
     {OrderWriteStep::Synced, "Synced"},
     {OrderWriteStep::MarkedComplete, "MarkedComplete"},
     {OrderWriteStep::ArchivePlaced, "ArchivePlaced"},
