@@ -2,6 +2,7 @@
 
 #include "ArchiverPack.h"
 #include "OrderLock.h"
+#include "WriteBehind.h"
 #include "ZyLog.h"
 
 #include <QDir>
@@ -12,6 +13,7 @@
 
 #include <cerrno>
 #include <future>
+#include <optional>
 #include <vector>
 #include <cstring>
 #include <fcntl.h>
@@ -196,11 +198,15 @@ RunEnd PackBesides(const QString& staging, const QList<ArchiveImage>& images, co
     ArchiverPack pack;
     QString packError;
     bool started = true;
+    std::optional<WriteBehind> archiveToDisk;
     if (!images.isEmpty()) {
         QStringList staged;
         if (!StageImages(staging, images, &staged, error))
             return RunEnd::Failed;
-        started = pack.Start(staged, QDir(staging).filePath(QString::fromLatin1(kStagedArchive)), &packError);
+        const QString archive = QDir(staging).filePath(QString::fromLatin1(kStagedArchive));
+        started = pack.Start(staged, archive, &packError);
+        if (started)
+            archiveToDisk.emplace(archive);
     }
     const RunEnd beside = besidePack();
     if (beside != RunEnd::Done)

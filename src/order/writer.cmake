@@ -11,4 +11,5 @@ target_sources(kestra_order PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/OrderPaths.cpp
   ${CMAKE_CURRENT_LIST_DIR}/OrderWriter.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PrivateCache.h
-  ${CMAKE_CURRENT_LIST_DIR}/PrivateCache.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/PrivateCache.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/WriteBehind.cpp)
