@@ -16,6 +16,7 @@
 #include <optional>
 #include <vector>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -281,25 +282,34 @@ bool SyncStaged(const QString& staging, const QList<OrderFile>& files, QString* 
 }
 
 // Staging folders of this order: "<prefix>XXXXXX", complete ones with the
-// suffix. Only the current user's own folders count.
+// suffix. Only the current user's own folders count. The folder is read
+// name by name (an order's folder may hold many orders); only a name that
+// fits is looked at further.
 QStringList StagingFolders(const OrderPaths& paths)
 {
-    const QString prefix = QFileInfo(paths.stagingPrefix).fileName();
-    const QString completeSuffix = QString::fromLatin1(kCompleteSuffix);
+    const QByteArray prefix = Native(QFileInfo(paths.stagingPrefix).fileName());
+    const QByteArray completeSuffix(kCompleteSuffix);
     QStringList found;
-    const QStringList entries = QDir(paths.folder).entryList({prefix + QLatin1Char('*')},
-                                                             QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System);
-    for (const QString& entry : entries) {
-        QString rest = entry.mid(prefix.size());
+    DIR* folder = ::opendir(Native(paths.folder).constData());
+    if (folder == nullptr)
+        return found;
+    while (const struct dirent* entry = ::readdir(folder)) {
+        const QByteArray name(entry->d_name);
+        if (!name.startsWith(prefix))
+            continue;
+        QByteArray rest = name.mid(prefix.size());
         if (rest.endsWith(completeSuffix))
             rest.chop(completeSuffix.size());
         if (rest.size() != kRandomLength)
             continue;
-        const QString path = QDir(paths.folder).filePath(entry);
+        const QString path = QDir(paths.folder).filePath(QFile::decodeName(name));
         struct stat info {};
         if (::lstat(Native(path).constData(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid())
             found << path;
     }
+    ::closedir(folder);
+    // In name order, as a listing gives them.
+    found.sort();
     return found;
 }
 
