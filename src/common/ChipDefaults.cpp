@@ -1,24 +1,13 @@
 #include "ChipDefaults.h"
 
 #include "ChipItemRegistry.h"
+#include "HexWord.h"
 #include "ItemProperty.h"
 
 #include <algorithm>
 
 namespace
 {
-
-int HexDigitValue(QChar ch)
-{
-    const char16_t c = ch.unicode();
-    if (c >= u'0' && c <= u'9')
-        return c - u'0';
-    if (c >= u'a' && c <= u'f')
-        return c - u'a' + 10;
-    if (c >= u'A' && c <= u'F')
-        return c - u'A' + 10;
-    return -1;
-}
 
 bool IsBlank(QChar ch)
 {

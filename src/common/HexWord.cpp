@@ -1,7 +1,6 @@
 #include "HexWord.h"
 
-namespace {
-int DigitValue(QChar c)
+int HexDigitValue(QChar c)
 {
     const char16_t u = c.unicode();
     if (u >= u'0' && u <= u'9')
@@ -12,7 +11,6 @@ int DigitValue(QChar c)
         return u - u'A' + 10;
     return -1;
 }
-} // namespace
 
 bool ReadHexWord(QStringView text, HexPrefix prefix, quint32* value)
 {
@@ -22,7 +20,7 @@ bool ReadHexWord(QStringView text, HexPrefix prefix, quint32* value)
         return false;
     quint32 word = 0;
     for (QChar c : text) {
-        const int digit = DigitValue(c);
+        const int digit = HexDigitValue(c);
         if (digit < 0)
             return false;
         word = word << 4 | quint32(digit);

@@ -12,5 +12,8 @@ enum class HexPrefix
     Allowed,
 };
 
+// 0 to 15 for a hexadecimal digit (either case), -1 for any other character.
+int HexDigitValue(QChar c);
+
 // True when text is exactly such a word; *value (when given) is then its value.
 bool ReadHexWord(QStringView text, HexPrefix prefix, quint32* value = nullptr);

@@ -5,15 +5,6 @@
 
 namespace {
 
-QStringList NonEmpty(const QStringList& files)
-{
-    QStringList names;
-    for (const QString& file : files)
-        if (!file.isEmpty())
-            names << file;
-    return names;
-}
-
 QString ExitDescription(const C_ChildProcess& child, bool bEnded)
 {
     if (!bEnded)
@@ -25,10 +16,19 @@ QString ExitDescription(const C_ChildProcess& child, bool bEnded)
 
 } // namespace
 
+QStringList NonEmptyNames(const QStringList& files)
+{
+    QStringList names;
+    for (const QString& file : files)
+        if (!file.isEmpty())
+            names << file;
+    return names;
+}
+
 bool ArchiverPack::Start(const QStringList& files, const QString& newArchivePath, QString* error)
 {
     m_archive = newArchivePath;
-    const QStringList names = NonEmpty(files);
+    const QStringList names = NonEmptyNames(files);
     if (names.isEmpty()) {
         *error = QStringLiteral("No files to pack into %1.").arg(newArchivePath);
         return false;

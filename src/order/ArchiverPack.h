@@ -5,6 +5,9 @@
 #include <QString>
 #include <QStringList>
 
+// The names of files that are not empty strings, in their order.
+QStringList NonEmptyNames(const QStringList& files);
+
 // One archiver run that packs files, in the given order, into a new archive:
 //   7zr a <ArchiverPackSettings()> -spd -- <new archive> <files...>
 // Started and finished apart, so that the caller works while it packs: the

@@ -58,14 +58,6 @@ QString DirectProgram(const QString& path)
     return behind.isEmpty() ? path : behind;
 }
 
-QStringList NonEmpty(const QStringList& files)
-{
-    QStringList names;
-    for (const QString& file : files)
-        if (!file.isEmpty())
-            names << file;
-    return names;
-}
 } // namespace
 
 QString ArchiverBesideLibrary()
@@ -132,7 +124,7 @@ bool PackWithArchiver(const QStringList& files, const QString& archivePath, cons
 bool PackBeside(const QStringList& files, ArchiveReplacement& replacement, const char* source)
 {
     const QString archivePath = replacement.Target();
-    const QStringList names = NonEmpty(files);
+    const QStringList names = NonEmptyNames(files);
     if (names.isEmpty()) {
         // With no names 7zr packs everything in its working folder.
         ZYLOG_AT(ZYLOG_ERROR, source, QStringLiteral("No files to pack into %1.").arg(archivePath));
@@ -169,7 +161,7 @@ bool PackFileList(const QStringList& files, const QString& archivePath)
 {
     if (!PackWithArchiver(files, archivePath, kSource))
         return false;
-    for (const QString& file : NonEmpty(files))
+    for (const QString& file : NonEmptyNames(files))
         QFile::remove(file);
     return true;
 }
