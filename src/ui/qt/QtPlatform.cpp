@@ -1,6 +1,7 @@
 #include "QtPlatform.h"
 
 #include "../PopupMenu.h"
+#include "ExitWhenShown.h"
 #include "QtHost.h"
 #include "QtMenus.h"
 
@@ -213,6 +214,8 @@ UiApplication::UiApplication(int& argc, char** argv, const QString& strApplicati
     if (!QCoreApplication::instance())
         OwnedApplication() = std::make_unique<QApplication>(argc, argv);
     QCoreApplication::setApplicationName(strApplicationName);
+    if (auto* pApp = qobject_cast<QApplication*>(QCoreApplication::instance()))
+        ExitWhenShown::InstallIfAsked(*pApp);
     g_pBeforeApplication = InstallPlatform(&ProductionPlatform());
 }
 
