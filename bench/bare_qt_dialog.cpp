@@ -1,7 +1,10 @@
 // The yardstick of the start-up benchmark: a bare Qt dialog, shown and
 // closed as soon as its loop runs, nothing else. With --with-text it shows
 // one line of text, so it pays for loading the fonts as every dialog with a
-// caption does.
+// caption does. Under KESTRA_EXIT_WHEN_SHOWN it ends instead once it is shown
+// on screen, at the same moment KestraDesk does (ExitWhenShown.h).
+#include "ExitWhenShown.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
@@ -16,6 +19,7 @@ int main(int argc, char** argv)
         auto* label = new QLabel(QStringLiteral("Form File Generator"), &dialog);
         label->adjustSize();  // measures the text, as laying out a dialog does
     }
-    QTimer::singleShot(0, &dialog, &QDialog::accept);
+    if (!ExitWhenShown::InstallIfAsked(app))
+        QTimer::singleShot(0, &dialog, &QDialog::accept);
     return dialog.exec() == QDialog::Accepted ? 0 : 1;
 }

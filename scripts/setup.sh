@@ -13,7 +13,7 @@ PACKAGES=(
   binutils
   libgtest-dev libgmock-dev libbenchmark-dev
   7zip p7zip
-  fonts-dejavu-core fontconfig
+  fonts-dejavu-core fontconfig libfontconfig-dev
   xvfb xauth
   time
   help2man dpkg-dev file desktop-file-utils appstream man-db

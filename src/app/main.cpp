@@ -1,5 +1,6 @@
 #include "AboutDlg.h"
 #include "CommandLine.h"
+#include "Dialog.h"
 #include "KestraDeskApp.h"
 #include "KestraDeskResource.h"
 #include "ModuleInfo.h"
@@ -8,6 +9,7 @@
 
 #include <QGuiApplication>
 #include <QIcon>
+#include <QPixmap>
 
 #include <cstdio>
 
@@ -45,7 +47,7 @@ int main(int argc, char** argv)
     }
 
     UiApplication ui(argc, argv, QString::fromLatin1(kKestraDeskModule));
-    QGuiApplication::setWindowIcon(QIcon(CAboutDlg::IconPath()));
+    QGuiApplication::setWindowIcon(QIcon(QPixmap::fromImage(ReadPngFile(CAboutDlg::IconPath()))));
 
     UiScriptFile script;
     const QString strScript = qEnvironmentVariable(UiScriptFile::kEnvironmentVariable);

@@ -48,6 +48,9 @@ KESTRA_UI_EXPORT void DDX_Radio(DataExchange* pDX, int nIDC, int& value);
 //
 // Control operations on a dialog that is not open, or on an id the template
 // does not hold, do nothing and read as empty/0/false.
+// A PNG file's image; null when the file is missing or not a readable PNG.
+KESTRA_UI_EXPORT QImage ReadPngFile(const QString& strPath);
+
 class KESTRA_UI_EXPORT Dialog
 {
 public:

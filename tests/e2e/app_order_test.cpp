@@ -34,30 +34,33 @@ struct Order
 
 void PrintTo(const Order& order, std::ostream* os) { *os << order.pszChip; }
 
-class AppOrder : public ::testing::TestWithParam<Order>
+// The real program with a home of its own.
+class KestraDeskProcess : public ::testing::Test
 {
 protected:
     void SetUp() override { ASSERT_TRUE(m_home.isValid() && m_work.isValid()); }
 
     QString Work(const QString& name) const { return m_work.filePath(name); }
 
-    // Runs the program with the script; its exit code, -1 when it hung.
-    int RunKestraDesk(const QString& strScript)
+    QProcessEnvironment Environment() const
     {
-        const QString strScriptFile = Work("user.txt");
-        EXPECT_TRUE(WriteTestFile(strScriptFile, strScript.toUtf8()));
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         // scripts/test.sh runs these once more on a real X server.
         env.insert("QT_QPA_PLATFORM", qEnvironmentVariable("KESTRA_TEST_QPA", "offscreen"));
         env.insert("HOME", m_home.path());
         env.insert("XDG_CONFIG_HOME", m_home.filePath(".config"));
         env.insert("XDG_RUNTIME_DIR", m_home.path());
-        env.insert("KESTRADESK_UI_SCRIPT", strScriptFile);
+        return env;
+    }
+
+    // Its exit code, -1 when it hung or crashed.
+    int RunKestraDesk(const QProcessEnvironment& env, int nTimeoutMs = 240000)
+    {
         QProcess program;
         program.setProcessEnvironment(env);
         program.setProcessChannelMode(QProcess::MergedChannels);
         program.start(QStringLiteral(KESTRA_BIN_DIR "/KestraDesk"), {});
-        if (!program.waitForFinished(240000)) {
+        if (!program.waitForFinished(nTimeoutMs)) {
             program.kill();
             program.waitForFinished();
             return -1;
@@ -66,10 +69,33 @@ protected:
         return program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1;
     }
 
+    // Runs the program with the script.
+    int RunKestraDesk(const QString& strScript)
+    {
+        const QString strScriptFile = Work("user.txt");
+        EXPECT_TRUE(WriteTestFile(strScriptFile, strScript.toUtf8()));
+        QProcessEnvironment env = Environment();
+        env.insert("KESTRADESK_UI_SCRIPT", strScriptFile);
+        return RunKestraDesk(env);
+    }
+
     QTemporaryDir m_home;
     QTemporaryDir m_work;
     QString m_strOutput;
 };
+
+class AppOrder : public KestraDeskProcess, public ::testing::WithParamInterface<Order>
+{
+};
+}
+
+// The start-up benchmark's end point: with no user at all, the program ends
+// by itself once its main window is up, and only then is it a success.
+TEST_F(KestraDeskProcess, EndsOnceShownWhenTheBenchmarkAsks)
+{
+    QProcessEnvironment env = Environment();
+    env.insert("KESTRA_EXIT_WHEN_SHOWN", "1");
+    EXPECT_EQ(RunKestraDesk(env, 60000), 0) << m_strOutput.toStdString();
 }
 
 TEST_P(AppOrder, ChipFromTheCascadeImagesThroughBrowserThenTheFamilyDialogMakeTheOrder)

@@ -5,6 +5,8 @@
 #include "CompactPath.h"
 #include "DialogHost.h"
 
+#include <QImageReader>
+
 #include <algorithm>
 #include <optional>
 #include <vector>
@@ -463,10 +465,18 @@ QColor Dialog::GetTextColor(int nID) const
 bool Dialog::SetImageFile(int nID, const QString& strPngPath)
 {
     KESTRA_HOST_OR(nID, false);
-    QImage image;
-    bool bLoaded = !strPngPath.isEmpty() && image.load(strPngPath);
-    host.SetImage(nID, bLoaded ? image : QImage());
-    return bLoaded;
+    const QImage image = ReadPngFile(strPngPath);
+    host.SetImage(nID, image);
+    return !image.isNull();
+}
+
+QImage ReadPngFile(const QString& strPath)
+{
+    QImageReader reader(strPath, "png");
+    // Otherwise the reader asks every image plugin whether it reads the
+    // file too, which loads each of them (and their libraries) at start-up.
+    reader.setAutoDetectImageFormat(false);
+    return reader.read();
 }
 
 void Dialog::SetButtonIcon(int nID, const QImage& icon)

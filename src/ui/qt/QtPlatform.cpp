@@ -1,6 +1,7 @@
 #include "QtPlatform.h"
 
 #include "../PopupMenu.h"
+#include "ExitWhenShown.h"
 #include "QtHost.h"
 #include "QtMenus.h"
 
@@ -18,8 +19,11 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <fontconfig/fontconfig.h>
+
 #include <algorithm>
 #include <memory>
+#include <thread>
 
 namespace {
 QMessageBox::Icon ToQt(MessageIcon icon)
@@ -210,9 +214,18 @@ UiPlatform* g_pBeforeApplication = nullptr;
 
 UiApplication::UiApplication(int& argc, char** argv, const QString& strApplicationName)
 {
-    if (!QCoreApplication::instance())
+    if (!QCoreApplication::instance()) {
+        // The first text measured pays for reading the font configuration
+        // (some fifty files, then the font caches); it needs nothing of Qt's,
+        // so it runs beside the connection to the window system rather than
+        // after it. Qt then finds the configuration already loaded.
+        std::thread fontConfiguration([] { FcInit(); });
         OwnedApplication() = std::make_unique<QApplication>(argc, argv);
+        fontConfiguration.join();
+    }
     QCoreApplication::setApplicationName(strApplicationName);
+    if (auto* pApp = qobject_cast<QApplication*>(QCoreApplication::instance()))
+        ExitWhenShown::InstallIfAsked(*pApp);
     g_pBeforeApplication = InstallPlatform(&ProductionPlatform());
 }
 
