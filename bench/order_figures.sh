@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Whole-process figures of kestra-order that Google Benchmark does not take:
-# start-up (--version against a bare QCoreApplication program, farm-bench,
-# paired runs), N batches in parallel against one, the syncs of one order
-# (strace) and the peak memory of one order's processes (/usr/bin/time -v).
+# start-up (--version against a bare QCoreApplication program, hyperfine),
+# N batches in parallel against one, the syncs of one order (strace) and the
+# peak memory of one order's processes (/usr/bin/time -v).
 # Usage: bench/order_figures.sh [BUILD_DIR] [ORDERS_PER_BATCH]
 set -euo pipefail
 BUILD_DIR=$(cd "${1:-build}" && pwd)
@@ -37,21 +37,37 @@ MAKE=("$TOOL" make -q --chip VX43F256C --form "$WORK/out0/one.frm" --aprom "$WOR
       --dataflash "$WORK/data.bin" --spiflash "$WORK/spi.bin" --customer Bench --code 0001
       --options "$WORK/options.ini" --overwrite)
 
-echo "== --version against a bare QCoreApplication program"
-farm-bench -n 30 --vs "$BUILD_DIR/bench/bare_qt_core" -- "$TOOL" --version
+# hyperfine's medians of two commands and the first's over the second's.
+# With a fourth argument N, also N x the second's time over the first's (the
+# scaling of N runs at once against one).
+compare() {
+  local runs=$1 first=$2 second=$3 times=${4:-0}
+  hyperfine -N --style basic -w 1 -r "$runs" --export-json "$WORK/times.json" "$first" "$second" >/dev/null
+  python3 - "$WORK/times.json" "$first" "$second" "$times" <<'PY'
+import json, sys
+runs = json.load(open(sys.argv[1]))["results"]
+a, b = (r["median"] * 1000 for r in runs)
+print(f"{sys.argv[2]}: {a:.2f} ms\n{sys.argv[3]}: {b:.2f} ms\nratio {a / b:.3f}")
+if int(sys.argv[4]):
+    print(f"scaling {int(sys.argv[4]) * b / a:.2f}")
+PY
+}
 
-echo "== one batch of $ORDERS orders against $PARALLEL in parallel (scaling = $PARALLEL x one / parallel)"
+echo "== --version against a bare QCoreApplication program"
+compare 40 "$TOOL --version" "$BUILD_DIR/bench/bare_qt_core"
+
+echo "== $PARALLEL batches of $ORDERS orders in parallel against one"
 cat > "$WORK/parallel.sh" <<SH
 #!/bin/sh
 for b in \$(seq 0 $((PARALLEL - 1))); do "$TOOL" batch "$WORK/batch\$b.jsonl" >/dev/null & done
 wait
 SH
 chmod +x "$WORK/parallel.sh"
-farm-bench -n 3 --timeout 1200 --vs "$TOOL batch $WORK/batch0.jsonl" -- "$WORK/parallel.sh"
+compare 3 "$WORK/parallel.sh" "$TOOL batch $WORK/batch0.jsonl" "$PARALLEL"
 
 # The machine's own limit: the same number of raw `7zr a` runs of the same
 # images with the same settings, one loop against PARALLEL loops at once.
-echo "== raw 7zr a: one loop of $ORDERS runs against $PARALLEL in parallel (scaling = $PARALLEL x one / parallel)"
+echo "== raw 7zr a: $PARALLEL loops of $ORDERS runs in parallel against one"
 # The settings are ArchiverPackSettings()'s; the archiver is the binary the
 # tool calls, not Debian's wrapper script.
 ARCHIVER=$(readlink -f "$(command -v 7zr)")
@@ -70,9 +86,9 @@ for b in \$(seq 0 $((PARALLEL - 1))); do sh "$WORK/raw_loop.sh" \$b & done
 wait
 SH
 chmod +x "$WORK/raw_loop.sh" "$WORK/raw_parallel.sh"
-farm-bench -n 3 --timeout 1200 --vs "sh $WORK/raw_loop.sh 0" -- "$WORK/raw_parallel.sh"
+compare 3 "$WORK/raw_parallel.sh" "sh $WORK/raw_loop.sh 0" "$PARALLEL"
 
-echo "== syncs of one order"
+echo "== syncs of one order (sync_file_range only starts a write-back; it waits for nothing)"
 strace -f -c -e trace=fsync,fdatasync,syncfs,sync_file_range "${MAKE[@]}" 2>&1 | tail -n +1
 
 echo "== peak memory of one order (the tool, then the archiver it runs)"

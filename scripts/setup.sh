@@ -15,7 +15,7 @@ PACKAGES=(
   7zip p7zip
   fonts-dejavu-core fontconfig libfontconfig-dev
   xvfb xauth
-  time
+  time hyperfine strace
   help2man dpkg-dev file desktop-file-utils appstream man-db
   python3 python3-jsonschema
 )
