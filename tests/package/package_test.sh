@@ -35,10 +35,17 @@ for f in bin/KestraDesk bin/kestra-order bin/kestra-cipher bin/kestra-custver bi
          share/man/man1/kestra-order.1.gz share/man/man1/KestraDesk.1.gz; do
   [ -e "$usr/$f" ] || fail "the package lacks usr/$f"
 done
-# Stripped, and no run path into the build tree.
+# The loader reads an empty run path entry as the current folder.
+empty_entry() { readelf -d "$1" | sed -n 's/.*R\(UN\)\{0,1\}PATH.*\[\(.*\)\]/\2/p' | grep -Eq '(^|:)(:|$)'; }
+# Stripped, and no run path into the build tree or with an empty entry.
 for f in "$usr"/bin/* "$usr"/lib/kestradesk/*.so; do
   file -L "$f" | grep -q 'not stripped' && fail "$f is not stripped"
   if readelf -d "$f" | grep -E 'R(UN)?PATH' | grep -q "$build"; then fail "$f has a run path into $build"; fi
+  if empty_entry "$f"; then fail "$f has an empty run path entry"; fi
+done
+# Nor in the build tree, where the tests and the benchmarks run them.
+for f in "$build"/bin/KestraDesk "$build"/bin/kestra-* "$build"/bin/*.so; do
+  if empty_entry "$f"; then fail "$f has an empty run path entry"; fi
 done
 # Nothing from the build tree that the rules do not name.
 stray=$(cd "$root" && find . -type f \( -name '*_test' -o -name '*_bench' -o -name '*.a' -o -name 'CMake*' \))
