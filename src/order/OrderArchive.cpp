@@ -49,9 +49,17 @@ QList<ArchiveMember> ParseExtracted(const QByteArray& output)
     return members;
 }
 
-// The member the archiver was writing when the size limit stopped it.
-QString OversizedMember(const QString& strFolder, quint64 nMemberLimit)
+// The first member past the limit: the one the archiver was writing when
+// the size limit stopped it, or one it finished before a tighter limit was
+// set. The listing gives the archive's order; a file it does not name is
+// found in the folder.
+QString OversizedMember(const QString& strFolder, const QList<ArchiveMember>& listed, quint64 nMemberLimit)
 {
+    for (const ArchiveMember& member : listed) {
+        const QFileInfo info(QDir(strFolder).filePath(member.strName));
+        if (info.isFile() && quint64(info.size()) > nMemberLimit)
+            return member.strName;
+    }
     QDirIterator it(strFolder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         it.next();
@@ -85,39 +93,75 @@ bool ReadMembers(const QString& strFolder, ArchiveContents* pContents)
 
 } // namespace
 
-ArchiveContents ReadOrderArchive(const QString& strArchive, quint64 nMemberLimit)
+struct ArchiveExtraction::Run
 {
-    ArchiveContents contents;
+    QString strProblem;  // why the archiver was not started
+    quint64 nMemberLimit = 0;
+    // Declared before the child: the child is killed before its folder goes.
+    QTemporaryDir folder;
+    C_ChildProcess child;
+    bool bTaken = false;
+};
+
+ArchiveExtraction::ArchiveExtraction(const QString& strArchive, quint64 nMemberLimit)
+    : m_pRun(std::make_unique<Run>())
+{
+    Run& run = *m_pRun;
+    run.nMemberLimit = nMemberLimit;
     if (!QFileInfo(strArchive).isFile()) {
-        contents.strProblem = QStringLiteral("the archive %1 is not there").arg(strArchive);
-        return contents;
+        run.strProblem = QStringLiteral("the archive %1 is not there").arg(strArchive);
+        return;
     }
     const QString strArchiver = FindArchiver();
     if (strArchiver.isEmpty()) {
-        contents.strProblem = MissingArchiverText();
-        return contents;
+        run.strProblem = MissingArchiverText();
+        return;
     }
-    QTemporaryDir folder;
-    if (!folder.isValid()) {
-        contents.strProblem = QStringLiteral("cannot make a temporary folder: %1").arg(folder.errorString());
-        return contents;
+    if (!run.folder.isValid()) {
+        run.strProblem = QStringLiteral("cannot make a temporary folder: %1").arg(run.folder.errorString());
+        return;
     }
     // A small archive may unpack to gigabytes: no member is written past the
-    // chip's largest memory (one byte more tells it apart).
-    C_ChildProcess child;
-    child.SetFileSizeLimit(nMemberLimit + 1);
+    // limit (one byte more tells it apart).
+    run.child.SetFileSizeLimit(nMemberLimit + 1);
+    run.child.Start(strArchiver, {QStringLiteral("x"), QStringLiteral("-y"), QStringLiteral("-bd"), QStringLiteral("-bb1"),
+                                  QStringLiteral("-spd"), QStringLiteral("-o") + run.folder.path(), QStringLiteral("--"),
+                                  QFileInfo(strArchive).absoluteFilePath()});
+}
+
+ArchiveExtraction::~ArchiveExtraction() = default;
+
+void ArchiveExtraction::HoldMembersTo(quint64 nMemberLimit)
+{
+    Run& run = *m_pRun;
+    if (nMemberLimit >= run.nMemberLimit)
+        return;
+    run.nMemberLimit = nMemberLimit;
+    // An archiver that has ended, or a limit that cannot be lowered, leaves
+    // the check of the sizes to Contents.
+    run.child.LowerFileSizeLimit(nMemberLimit + 1);
+}
+
+ArchiveContents ArchiveExtraction::Contents()
+{
+    Run& run = *m_pRun;
+    ArchiveContents contents;
+    if (run.bTaken)
+        return contents;
+    run.bTaken = true;
+    if (!run.strProblem.isEmpty()) {
+        contents.strProblem = run.strProblem;
+        return contents;
+    }
     QByteArray output;
-    const bool bDone = child.Start(strArchiver, {QStringLiteral("x"), QStringLiteral("-y"), QStringLiteral("-bd"),
-                                                 QStringLiteral("-bb1"), QStringLiteral("-spd"),
-                                                 QStringLiteral("-o") + folder.path(), QStringLiteral("--"),
-                                                 QFileInfo(strArchive).absoluteFilePath()})
-                       && child.ReadAll(output) && child.ExitedNormally() && child.ExitCode() == 0;
-    const QString strOversized = OversizedMember(folder.path(), nMemberLimit);
+    const bool bDone = run.child.ReadAll(output) && run.child.ExitedNormally() && run.child.ExitCode() == 0;
+    const QList<ArchiveMember> listed = ParseExtracted(output);
+    const QString strOversized = OversizedMember(run.folder.path(), listed, run.nMemberLimit);
     if (!strOversized.isEmpty()) {
         contents.strProblem = QStringLiteral("member %1 holds more than the chip's largest memory of %2 bytes; "
                                              "nothing of it was kept")
                                   .arg(strOversized)
-                                  .arg(nMemberLimit);
+                                  .arg(run.nMemberLimit);
         return contents;
     }
     contents.bTested = bDone && output.contains("Everything is Ok");
@@ -125,7 +169,12 @@ ArchiveContents ReadOrderArchive(const QString& strArchive, quint64 nMemberLimit
         contents.strProblem = QStringLiteral("the archiver's test fails: %1").arg(LastWords(output));
         return contents;
     }
-    contents.members = ParseExtracted(output);
-    contents.bListed = ReadMembers(folder.path(), &contents);
+    contents.members = listed;
+    contents.bListed = ReadMembers(run.folder.path(), &contents);
     return contents;
+}
+
+ArchiveContents ReadOrderArchive(const QString& strArchive, quint64 nMemberLimit)
+{
+    return ArchiveExtraction(strArchive, nMemberLimit).Contents();
 }

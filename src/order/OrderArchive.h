@@ -8,6 +8,8 @@
 #include <QList>
 #include <QString>
 
+#include <memory>
+
 struct ArchiveMember
 {
     QString strName;        // as the archive names it, folders included
@@ -31,3 +33,29 @@ struct ArchiveContents
 // No member may be larger than nMemberLimit bytes: the extraction stops at
 // the first that is, and nothing of it is kept.
 ArchiveContents ReadOrderArchive(const QString& strArchive, quint64 nMemberLimit);
+
+// The same extraction started ahead of the work that waits for it, so the
+// archiver runs while its caller reads the form and the chip. One object
+// serves one archive: started by the constructor, held to a tighter limit
+// once the caller knows it, its contents taken once. Destroyed before that,
+// it kills the archiver and removes what it wrote.
+class ArchiveExtraction
+{
+public:
+    ArchiveExtraction(const QString& strArchive, quint64 nMemberLimit);
+    ~ArchiveExtraction();
+    ArchiveExtraction(const ArchiveExtraction&) = delete;
+    ArchiveExtraction& operator=(const ArchiveExtraction&) = delete;
+
+    // A limit below the one started with: the running archiver is held to it
+    // from now on, and a member already past it is refused by Contents.
+    void HoldMembersTo(quint64 nMemberLimit);
+
+    // Waits for the archiver and reads what it extracted. An empty result
+    // with no problem named when called twice.
+    ArchiveContents Contents();
+
+private:
+    struct Run;
+    std::unique_ptr<Run> m_pRun;
+};

@@ -404,11 +404,13 @@ std::optional<ChipFacts> FactsOf(const OrderForm& form)
     return chip.facts;
 }
 
+// A bound on any order's member that no chip's memory reaches.
+constexpr quint64 kNoChipHasMore = 64ull * 1024 * 1024;
+
 // The largest member the archive of this chip's order may hold: its largest
 // memory; for a part the chip data does not know, a bound no chip reaches.
 quint64 MemberLimit(const std::optional<ChipFacts>& facts)
 {
-    constexpr quint64 kNoChipHasMore = 64ull * 1024 * 1024;
     if (!facts)
         return kNoChipHasMore;
     const quint64 nLargest = std::max({quint64(facts->apromSize), quint64(facts->ldromSize),
@@ -428,11 +430,16 @@ quint64 StatedImageLimit(const std::optional<ChipFacts>& facts, const QString& s
     return 0;
 }
 
-void CheckArchive(const OrderForm& form, QList<OrderFinding>& findings, QList<ArchiveMember>* pMembers)
+// The archive beside the form at strFormPath (absolute).
+QString ArchivePathOf(const QString& strFormPath)
 {
-    const QString strArchive = QFileInfo(form.strPath).absolutePath() + QLatin1Char('/') + ArchiveNameFor(form.strPath);
-    const std::optional<ChipFacts> facts = FactsOf(form);
-    ArchiveContents contents = ReadOrderArchive(strArchive, MemberLimit(facts));
+    return QFileInfo(strFormPath).absolutePath() + QLatin1Char('/') + ArchiveNameFor(strFormPath);
+}
+
+void CheckArchive(const OrderForm& form, const std::optional<ChipFacts>& facts, ArchiveExtraction& extraction,
+                  QList<OrderFinding>& findings, QList<ArchiveMember>* pMembers)
+{
+    ArchiveContents contents = extraction.Contents();
     *pMembers = contents.members;
     const QString strCheck = QStringLiteral("archive");
     if (!contents.bTested || !contents.bListed) {
@@ -606,11 +613,16 @@ bool DecodeStatedOptions(const OrderForm& form, StatedOptions* pOptions, QString
 
 OrderVerdict VerifyOrder(const QString& strFormPath)
 {
+    // The archiver's run is the longest step: it starts before the form is
+    // read, held to a bound no chip reaches until the form names the chip.
+    ArchiveExtraction extraction(ArchivePathOf(QFileInfo(strFormPath).absoluteFilePath()), kNoChipHasMore);
     OrderVerdict verdict;
     verdict.form = ReadOrderForm(strFormPath);
     verdict.findings = verdict.form.findings;
     if (verdict.form.kind == OrderForm::NotAnOrder)
         return verdict;
+    const std::optional<ChipFacts> facts = FactsOf(verdict.form);
+    extraction.HoldMembersTo(MemberLimit(facts));
 
     QString strError;
     if (!verdict.form.strPartNo.isEmpty() && DecodeStatedOptions(verdict.form, &verdict.options, &strError)) {
@@ -625,7 +637,7 @@ OrderVerdict VerifyOrder(const QString& strFormPath)
         Add(verdict.findings, QStringLiteral("option"), OrderFinding::Failed,
             QStringLiteral("the words cannot be read as options: %1").arg(strError));
     }
-    CheckArchive(verdict.form, verdict.findings, &verdict.members);
+    CheckArchive(verdict.form, facts, extraction, verdict.findings, &verdict.members);
     CheckReadme(verdict.form, verdict.findings);
     const bool bFailed = std::any_of(verdict.findings.begin(), verdict.findings.end(),
                                      [](const OrderFinding& f) { return f.result == OrderFinding::Failed; });
