@@ -3,6 +3,7 @@
 #include "ChildProcess.h"
 #include "KestraLib.h"
 #include "PathHelpers.h"
+#include "RomImage.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -69,18 +70,36 @@ QString OversizedMember(const QString& strFolder, const QList<ArchiveMember>& li
     return QString();
 }
 
-bool ReadMembers(const QString& strFolder, ArchiveContents* pContents)
+// Each extracted file is read once for its size and sums. Dropped bytes are
+// read in pieces into one buffer: fresh pages for a whole member cost more
+// than reading it.
+bool ReadMembers(const QString& strFolder, MemberBytes bytes, ArchiveContents* pContents)
 {
+    constexpr qsizetype kPieceSize = 64 * 1024;
+    QByteArray piece;
     for (ArchiveMember& member : pContents->members) {
         if (member.bFolder)
             continue;
         QFile file(QDir(strFolder).filePath(member.strName));
-        if (!file.open(QIODevice::ReadOnly)) {
+        if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
             pContents->strProblem = QStringLiteral("member %1 was not extracted").arg(member.strName);
             return false;
         }
-        member.data = file.readAll();
-        member.nListedSize = quint64(member.data.size());
+        if (bytes == MemberBytes::Kept) {
+            member.data = file.readAll();
+            member.nListedSize = quint64(member.data.size());
+            member.dwByteSum = ByteSumBytes(member.data);
+            member.dwCrc32 = Crc32Bytes(member.data);
+        } else {
+            piece.resize(kPieceSize);
+            qint64 nRead = 0;
+            while ((nRead = file.read(piece.data(), kPieceSize)) > 0) {
+                const QByteArray part = QByteArray::fromRawData(piece.constData(), qsizetype(nRead));
+                member.nListedSize += quint64(nRead);
+                member.dwByteSum += ByteSumBytes(part);
+                member.dwCrc32 = Crc32Continued(member.dwCrc32, part);
+            }
+        }
         struct stat status {};
         if (::fstat(file.handle(), &status) == 0) {
             member.nModifiedSeconds = status.st_mtim.tv_sec;
@@ -142,7 +161,7 @@ void ArchiveExtraction::HoldMembersTo(quint64 nMemberLimit)
     run.child.LowerFileSizeLimit(nMemberLimit + 1);
 }
 
-ArchiveContents ArchiveExtraction::Contents()
+ArchiveContents ArchiveExtraction::Contents(MemberBytes bytes)
 {
     Run& run = *m_pRun;
     ArchiveContents contents;
@@ -170,11 +189,6 @@ ArchiveContents ArchiveExtraction::Contents()
         return contents;
     }
     contents.members = listed;
-    contents.bListed = ReadMembers(run.folder.path(), &contents);
+    contents.bListed = ReadMembers(run.folder.path(), bytes, &contents);
     return contents;
-}
-
-ArchiveContents ReadOrderArchive(const QString& strArchive, quint64 nMemberLimit)
-{
-    return ArchiveExtraction(strArchive, nMemberLimit).Contents();
 }

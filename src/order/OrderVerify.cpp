@@ -437,9 +437,9 @@ QString ArchivePathOf(const QString& strFormPath)
 }
 
 void CheckArchive(const OrderForm& form, const std::optional<ChipFacts>& facts, ArchiveExtraction& extraction,
-                  QList<OrderFinding>& findings, QList<ArchiveMember>* pMembers)
+                  MemberBytes bytes, QList<OrderFinding>& findings, QList<ArchiveMember>* pMembers)
 {
-    ArchiveContents contents = extraction.Contents();
+    ArchiveContents contents = extraction.Contents(bytes);
     *pMembers = contents.members;
     const QString strCheck = QStringLiteral("archive");
     if (!contents.bTested || !contents.bListed) {
@@ -475,22 +475,22 @@ void CheckArchive(const OrderForm& form, const std::optional<ChipFacts>& facts, 
         }
         // Checksums can be made to match anything; the memory cannot hold more.
         const quint64 nLimit = StatedImageLimit(facts, image.strLabel);
-        if (nLimit != 0 && quint64(member->data.size()) > nLimit) {
+        if (nLimit != 0 && member->nListedSize > nLimit) {
             Add(findings, strImageCheck, OrderFinding::Failed,
                 QStringLiteral("%1 is %2 bytes, more than the %3 bytes the chip's %4 holds")
                     .arg(image.strArchiveName)
-                    .arg(member->data.size())
+                    .arg(member->nListedSize)
                     .arg(nLimit)
                     .arg(image.strLabel));
             continue;
         }
-        const quint32 dwSum = ByteSumBytes(member->data);
+        const quint32 dwSum = member->dwByteSum;
         const quint32 dwStatedSum = image.bCrc ? (dwSum & 0xFFFF) : dwSum;
         const int nSumDigits = image.bCrc ? 4 : 6;
-        const quint32 dwCrc = Crc32Bytes(member->data);
+        const quint32 dwCrc = member->dwCrc32;
         const bool bSumOk = dwStatedSum == image.dwSum;
         const bool bCrcOk = !image.bCrc || dwCrc == image.dwCrc;
-        QString strOk = QStringLiteral("%1: %2 bytes, checksum %3").arg(image.strArchiveName).arg(member->data.size()).arg(Hex(dwStatedSum, nSumDigits));
+        QString strOk = QStringLiteral("%1: %2 bytes, checksum %3").arg(image.strArchiveName).arg(member->nListedSize).arg(Hex(dwStatedSum, nSumDigits));
         if (image.bCrc)
             strOk += QStringLiteral(", CRC-32 %1").arg(Hex(dwCrc, 8));
         strOk += QStringLiteral(", as the form states");
@@ -611,7 +611,7 @@ bool DecodeStatedOptions(const OrderForm& form, StatedOptions* pOptions, QString
     return true;
 }
 
-OrderVerdict VerifyOrder(const QString& strFormPath)
+OrderVerdict VerifyOrder(const QString& strFormPath, MemberBytes bytes)
 {
     // The archiver's run is the longest step: it starts before the form is
     // read, held to a bound no chip reaches until the form names the chip.
@@ -637,7 +637,7 @@ OrderVerdict VerifyOrder(const QString& strFormPath)
         Add(verdict.findings, QStringLiteral("option"), OrderFinding::Failed,
             QStringLiteral("the words cannot be read as options: %1").arg(strError));
     }
-    CheckArchive(verdict.form, facts, extraction, verdict.findings, &verdict.members);
+    CheckArchive(verdict.form, facts, extraction, bytes, verdict.findings, &verdict.members);
     CheckReadme(verdict.form, verdict.findings);
     const bool bFailed = std::any_of(verdict.findings.begin(), verdict.findings.end(),
                                      [](const OrderFinding& f) { return f.result == OrderFinding::Failed; });

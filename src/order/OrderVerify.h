@@ -78,7 +78,7 @@ struct OrderVerdict
     OrderForm form;
     QList<OrderFinding> findings;  // every finding, in the order checked
     StatedOptions options;
-    QList<ArchiveMember> members;  // the archive's members as extracted, with their bytes
+    QList<ArchiveMember> members;  // the archive's members as extracted, with their bytes unless dropped
 };
 
-OrderVerdict VerifyOrder(const QString& strFormPath);
+OrderVerdict VerifyOrder(const QString& strFormPath, MemberBytes bytes = MemberBytes::Kept);

@@ -15,7 +15,8 @@ int UsageError(const QString& text)
 
 int RunVerify(const QString& form, bool json)
 {
-    const OrderVerdict verdict = VerifyOrder(form);
+    // The verdict is all that is shown: the images' bytes are not kept.
+    const OrderVerdict verdict = VerifyOrder(form, MemberBytes::Dropped);
     if (json)
         PrintJson(VerdictJson(verdict));
     else if (verdict.nExit == OrderUsageError)
