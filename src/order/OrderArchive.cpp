@@ -3,6 +3,7 @@
 #include "ChildProcess.h"
 #include "KestraLib.h"
 #include "PathHelpers.h"
+#include "PrivateTemporaryFolder.h"
 #include "RomImage.h"
 
 #include <QDir>
@@ -10,7 +11,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
-#include <QTemporaryDir>
 
 #include <sys/stat.h>
 
@@ -117,7 +117,7 @@ struct ArchiveExtraction::Run
     QString strProblem;  // why the archiver was not started
     quint64 nMemberLimit = 0;
     // Declared before the child: the child is killed before its folder goes.
-    QTemporaryDir folder;
+    PrivateTemporaryFolder folder;
     C_ChildProcess child;
     bool bTaken = false;
 };

@@ -15,6 +15,7 @@
 #include "OrderFormText.h"
 #include "PathHelpers.h"
 #include "PrivateCache.h"
+#include "PrivateTemporaryFolder.h"
 #include "ReadmeText.h"
 #include "RomImage.h"
 #include "VX36RequestForm.h"
@@ -25,7 +26,6 @@
 #include <QMutex>
 #include <QRegularExpression>
 #include <QSet>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <optional>
@@ -117,7 +117,7 @@ bool ExtractTemplates(QMap<QString, std::string>* pTemplates, QString* pProblem)
 {
     const QString strArchive = JoinPath(ModuleFolder(), {QStringLiteral("FormTempl.info")});
     const QString strArchiver = FindArchiver();
-    QTemporaryDir folder;
+    PrivateTemporaryFolder folder;
     if (!QFileInfo::exists(strArchive) || strArchiver.isEmpty()) {
         *pProblem = strArchiver.isEmpty() ? MissingArchiverText()
                                           : QStringLiteral("cannot read the form templates in %1").arg(strArchive);
@@ -188,9 +188,14 @@ bool ParseWord(const std::string& strText, quint32* pWord)
     return true;
 }
 
+// The sums a rendered form states: "0x%04X" and "0x%08X" texts. Each
+// pattern is compiled once: a form states eight of them.
 bool ParseHex(const std::string& strText, int nDigits, quint32* pValue)
 {
-    const QRegularExpression pattern(QStringLiteral("^0x[0-9A-F]{%1}$").arg(nDigits));
+    static const QRegularExpression four(QStringLiteral("^0x[0-9A-F]{4}$"));
+    static const QRegularExpression eight(QStringLiteral("^0x[0-9A-F]{8}$"));
+    const QRegularExpression pattern =
+        nDigits == 4 ? four : nDigits == 8 ? eight : QRegularExpression(QStringLiteral("^0x[0-9A-F]{%1}$").arg(nDigits));
     const QString text = QString::fromStdString(strText);
     if (!pattern.match(text).hasMatch())
         return false;
