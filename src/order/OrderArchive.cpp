@@ -12,7 +12,9 @@
 #include <QFileInfo>
 #include <QStringList>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -48,6 +50,47 @@ QList<ArchiveMember> ParseExtracted(const QByteArray& output)
         members.append(member);
     }
     return members;
+}
+
+// The chunk headers of the LZMA2 stream that a 7z archive of one solid block
+// holds right after its 32-byte signature header, walked to its end mark.
+// Only the archiver's thread count depends on it: a walk that does not end
+// where it should says nothing.
+struct Lzma2Chunks
+{
+    qint64 nCompressedUnpacked = 0; // bytes the compressed chunks unpack to
+    qint64 nCompressedPacked = 0;   // bytes of compressed chunks
+};
+
+bool WalkLzma2Chunks(int fd, qint64 nFileSize, Lzma2Chunks* pChunks)
+{
+    constexpr qint64 kStreamStart = 32;
+    qint64 nPos = kStreamStart;
+    while (nPos < nFileSize) {
+        uchar header[6] = {};
+        const ssize_t nGot = ::pread(fd, header, sizeof header, off_t(nPos));
+        if (nGot < 1)
+            return false;
+        const uchar control = header[0];
+        if (control == 0x00)
+            return true;
+        if (control == 0x01 || control == 0x02) {
+            if (nGot < 3)
+                return false;
+            nPos += 3 + ((qint64(header[1]) << 8) | header[2]) + 1;
+        } else if (control >= 0x80) {
+            const int nHeader = control >= 0xC0 ? 6 : 5;
+            if (nGot < nHeader)
+                return false;
+            const qint64 nPacked = ((qint64(header[3]) << 8) | header[4]) + 1;
+            pChunks->nCompressedUnpacked += ((qint64(control & 0x1F) << 16) | (qint64(header[1]) << 8) | header[2]) + 1;
+            pChunks->nCompressedPacked += nPacked;
+            nPos += nHeader + nPacked;
+        } else {
+            return false;
+        }
+    }
+    return false;
 }
 
 // The first member past the limit: the one the archiver was writing when
@@ -112,6 +155,22 @@ bool ReadMembers(const QString& strFolder, MemberBytes bytes, ArchiveContents* p
 
 } // namespace
 
+bool UnpackOnOneThread(const QString& strArchive)
+{
+    // Threads pay off on this much to decode or to write out.
+    constexpr qint64 kPackedForThreads = 256 << 10;
+    constexpr qint64 kUnpackedForThreads = 4 << 20;
+    const int fd = ::open(QFile::encodeName(strArchive).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat status {};
+    Lzma2Chunks chunks;
+    const bool bWalked = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)
+                         && WalkLzma2Chunks(fd, qint64(status.st_size), &chunks);
+    ::close(fd);
+    return bWalked && chunks.nCompressedPacked < kPackedForThreads && chunks.nCompressedUnpacked < kUnpackedForThreads;
+}
+
 struct ArchiveExtraction::Run
 {
     QString strProblem;  // why the archiver was not started
@@ -143,9 +202,12 @@ ArchiveExtraction::ArchiveExtraction(const QString& strArchive, quint64 nMemberL
     // A small archive may unpack to gigabytes: no member is written past the
     // limit (one byte more tells it apart).
     run.child.SetFileSizeLimit(nMemberLimit + 1);
-    run.child.Start(strArchiver, {QStringLiteral("x"), QStringLiteral("-y"), QStringLiteral("-bd"), QStringLiteral("-bb1"),
-                                  QStringLiteral("-spd"), QStringLiteral("-o") + run.folder.path(), QStringLiteral("--"),
-                                  QFileInfo(strArchive).absoluteFilePath()});
+    QStringList arguments = {QStringLiteral("x"), QStringLiteral("-y"), QStringLiteral("-bd"), QStringLiteral("-bb1"),
+                             QStringLiteral("-spd")};
+    if (UnpackOnOneThread(strArchive))
+        arguments << QStringLiteral("-mmt1");
+    arguments << QStringLiteral("-o") + run.folder.path() << QStringLiteral("--") << QFileInfo(strArchive).absoluteFilePath();
+    run.child.Start(strArchiver, arguments);
 }
 
 ArchiveExtraction::~ArchiveExtraction() = default;

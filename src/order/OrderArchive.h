@@ -32,6 +32,16 @@ struct ArchiveContents
     QList<ArchiveMember> members;  // in the archive's order
 };
 
+// Whether the archiver should unpack strArchive on one thread: its LZMA2
+// stream holds little compressed data (the rest are stored chunks: images
+// that do not compress). 7zr's multi-threaded decoder then costs more than
+// it saves. Measured with 7-Zip 26.02, one thread against 7zr's own choice:
+// 0.55 of the time on 1.3 MiB and on 16.5 MiB of random images, 0.8 on
+// 1.25 MiB of 0xFF; but 1.8 times as long on 16.5 MiB of 0xFF, 1.07 on
+// 1.3 MiB of code-like bytes and 4.5 on 16.5 MiB of them. False when the
+// stream cannot be read as LZMA2 chunks: the archiver then chooses.
+bool UnpackOnOneThread(const QString& strArchive);
+
 // Whether the members' bytes are kept once their sums are taken: a re-order
 // packs them again; a check needs only their sizes and sums.
 enum class MemberBytes
