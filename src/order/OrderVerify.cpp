@@ -398,17 +398,6 @@ bool ReadVX36(const QByteArray& file, OrderForm* pForm)
 // ---------------------------------------------------------------------------
 // Archive and read-me
 
-// The chip an order names, read once for the archive's checks; null when
-// the chip data does not know it.
-std::optional<ChipFacts> FactsOf(const OrderForm& form)
-{
-    ChipDescription chip;
-    QString strError;
-    if (!DescribeChip(form.strPartNo, &chip, &strError))
-        return std::nullopt;
-    return chip.facts;
-}
-
 // A bound on any order's member that no chip's memory reaches.
 constexpr quint64 kNoChipHasMore = 64ull * 1024 * 1024;
 
@@ -594,11 +583,12 @@ OrderForm ReadOrderFormBytes(const QByteArray& file, const QString& strFormPath)
     return form;
 }
 
-bool DecodeStatedOptions(const OrderForm& form, StatedOptions* pOptions, QString* pError)
+namespace {
+
+// The options the stated words select on the chip the form names, once the
+// chip data has described it.
+bool DecodeOnChip(const OrderForm& form, const ChipDescription& chip, StatedOptions* pOptions, QString* pError)
 {
-    ChipDescription chip;
-    if (!DescribeChip(form.strPartNo, &chip, pError))
-        return false;
     if (chip.facts.family != form.strFamily) {
         *pError = QStringLiteral("%1 is a chip of family %2, not %3").arg(form.strPartNo, chip.facts.family, form.strFamily);
         return false;
@@ -616,6 +606,14 @@ bool DecodeStatedOptions(const OrderForm& form, StatedOptions* pOptions, QString
     return true;
 }
 
+} // namespace
+
+bool DecodeStatedOptions(const OrderForm& form, StatedOptions* pOptions, QString* pError)
+{
+    ChipDescription chip;
+    return DescribeChip(form.strPartNo, &chip, pError) && DecodeOnChip(form, chip, pOptions, pError);
+}
+
 OrderVerdict VerifyOrder(const QString& strFormPath, MemberBytes bytes)
 {
     // The archiver's run is the longest step: it starts before the form is
@@ -626,11 +624,14 @@ OrderVerdict VerifyOrder(const QString& strFormPath, MemberBytes bytes)
     verdict.findings = verdict.form.findings;
     if (verdict.form.kind == OrderForm::NotAnOrder)
         return verdict;
-    const std::optional<ChipFacts> facts = FactsOf(verdict.form);
+    // The chip data is read once, for the options and for the archive's checks.
+    ChipDescription chip;
+    QString strError;
+    const bool bDescribed = DescribeChip(verdict.form.strPartNo, &chip, &strError);
+    const std::optional<ChipFacts> facts = bDescribed ? std::optional<ChipFacts>(chip.facts) : std::nullopt;
     extraction.HoldMembersTo(MemberLimit(facts));
 
-    QString strError;
-    if (!verdict.form.strPartNo.isEmpty() && DecodeStatedOptions(verdict.form, &verdict.options, &strError)) {
+    if (!verdict.form.strPartNo.isEmpty() && bDescribed && DecodeOnChip(verdict.form, chip, &verdict.options, &strError)) {
         for (const FamilyOption* option : verdict.options.offered) {
             const QString strValue = verdict.options.values.value(option->key);
             Add(verdict.findings, QStringLiteral("option"), OrderFinding::Info,
