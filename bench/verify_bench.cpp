@@ -1,7 +1,9 @@
 // verify of an order of a chip's largest images (VX43F256C, random bytes),
 // in this process (the archive extracted once; the templates taken out once
 // per process) and as a whole `kestra-order verify` process, against the
-// archiver's own `t` of the same archive, in the same run.
+// archiver's own `t` of the same archive, in the same run; and the two
+// processes pair by pair (BM_VerifyOverArchiverTest), the figure that holds
+// up on a machine whose load drifts.
 
 #include "KestraLib.h"
 #include "ModuleInfo.h"
