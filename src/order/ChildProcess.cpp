@@ -133,6 +133,19 @@ bool C_ChildProcess::LowerFileSizeLimit(quint64 bytes)
 #endif
 }
 
+bool C_ChildProcess::ReadUntil(QByteArray& output, const QByteArray& marker, int timeoutMs)
+{
+    if (!m_bStarted || m_bFinished || m_bTimedOut)
+        return false;
+    QDeadlineTimer deadline(timeoutMs < 0 ? QDeadlineTimer::Forever : QDeadlineTimer(timeoutMs));
+    while (!output.contains(marker) && m_pProcess->state() != QProcess::NotRunning && !deadline.hasExpired()) {
+        const qint64 left = deadline.remainingTime();
+        m_pProcess->waitForReadyRead(left < 0 ? -1 : int(qMin<qint64>(left, 60000)));
+        output += m_pProcess->readAll();
+    }
+    return output.contains(marker);
+}
+
 int C_ChildProcess::ExitCode() const
 {
     return m_bFinished ? m_pProcess->exitCode() : -1;

@@ -50,6 +50,10 @@ public:
     // it was never started or timed out (the child is then killed; output
     // keeps what was read before).
     bool ReadAll(QByteArray& output, int timeoutMs = kDefaultTimeoutMs);
+    // Appends what the child writes to output until output holds marker, the
+    // child ends, or timeoutMs pass; true when the marker was seen. The child
+    // may still run then: ReadAll collects the rest and its end.
+    bool ReadUntil(QByteArray& output, const QByteArray& marker, int timeoutMs);
 
     // Valid after ReadAll returned true.
     int ExitCode() const;

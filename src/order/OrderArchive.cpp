@@ -6,11 +6,14 @@
 #include "PrivateTemporaryFolder.h"
 #include "RomImage.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
+
+#include <algorithm>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -153,6 +156,12 @@ bool ReadMembers(const QString& strFolder, MemberBytes bytes, ArchiveContents* p
     return true;
 }
 
+bool SameNames(const QList<ArchiveMember>& one, const QList<ArchiveMember>& other)
+{
+    return std::equal(one.begin(), one.end(), other.begin(), other.end(),
+                      [](const ArchiveMember& a, const ArchiveMember& b) { return a.strName == b.strName; });
+}
+
 } // namespace
 
 bool UnpackOnOneThread(const QString& strArchive)
@@ -235,7 +244,21 @@ ArchiveContents ArchiveExtraction::Contents(MemberBytes bytes)
         return contents;
     }
     QByteArray output;
-    const bool bDone = run.child.ReadAll(output) && run.child.ExitedNormally() && run.child.ExitCode() == 0;
+    // The archiver's last words once every member is written and closed; its
+    // own exit takes a while longer, in which the members are read. What was
+    // read early counts only when the archiver ended well and said them once
+    // (it prints a line break in a name as "_", so no name can say them; an
+    // archiver that did would leave them twice, and the members are then read
+    // again).
+    static const QByteArray kLastWords("\nEverything is Ok\n");
+    QDeadlineTimer deadline(C_ChildProcess::kDefaultTimeoutMs);
+    ArchiveContents early;
+    if (run.child.ReadUntil(output, kLastWords, int(deadline.remainingTime()))) {
+        early.members = ParseExtracted(output);
+        early.bListed = ReadMembers(run.folder.path(), bytes, &early);
+    }
+    const bool bDone = run.child.ReadAll(output, int(std::max<qint64>(0, deadline.remainingTime())))
+                       && run.child.ExitedNormally() && run.child.ExitCode() == 0;
     const QList<ArchiveMember> listed = ParseExtracted(output);
     const QString strOversized = OversizedMember(run.folder.path(), listed, run.nMemberLimit);
     if (!strOversized.isEmpty()) {
@@ -248,6 +271,11 @@ ArchiveContents ArchiveExtraction::Contents(MemberBytes bytes)
     contents.bTested = bDone && output.contains("Everything is Ok");
     if (!contents.bTested) {
         contents.strProblem = QStringLiteral("the archiver's test fails: %1").arg(LastWords(output));
+        return contents;
+    }
+    if (early.bListed && output.count(kLastWords) == 1 && SameNames(early.members, listed)) {
+        contents.members = early.members;
+        contents.bListed = true;
         return contents;
     }
     contents.members = listed;

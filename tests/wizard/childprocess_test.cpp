@@ -195,6 +195,37 @@ TEST_F(ChildProcessTest, LoweredFileSizeLimitStopsTheRunningChildsNextWrite)
     }
 }
 
+// ReadUntil hands back the output as soon as it holds the marker, with the
+// child still running (it waits on a pipe the test opens only afterwards);
+// ReadAll then collects the rest and the exit code.
+TEST_F(ChildProcessTest, ReadUntilReturnsAtTheMarkerAndReadAllTheRest)
+{
+    const QString gate = WorkPath(QStringLiteral("gate"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(gate).constData(), 0600), 0);
+    C_ChildProcess child;
+    ASSERT_TRUE(child.Start(kSh, {QStringLiteral("-c"),
+                                  QStringLiteral("printf 'a\\nDONE\\n'; read -r go < \"$1\"; printf tail; exit 4"),
+                                  QStringLiteral("sh"), gate}));
+    QByteArray output;
+    EXPECT_TRUE(child.ReadUntil(output, "\nDONE\n", 20000));
+    EXPECT_EQ(output, QByteArray("a\nDONE\n"));
+    QFile fifo(gate);
+    ASSERT_TRUE(fifo.open(QIODevice::WriteOnly));
+    fifo.write("go\n");
+    fifo.close();
+    ASSERT_TRUE(child.ReadAll(output, 20000));
+    EXPECT_EQ(output, QByteArray("a\nDONE\ntail"));
+    EXPECT_EQ(child.ExitCode(), 4);
+    EXPECT_FALSE(child.ReadUntil(output, "\nDONE\n", 1000)) << "nothing more to read once the child has ended";
+
+    // A child that ends without the marker: false, with all it wrote.
+    C_ChildProcess ending;
+    ASSERT_TRUE(ending.Start(kSh, {QStringLiteral("-c"), QStringLiteral("printf 'a\\nDON'")}));
+    QByteArray partial;
+    EXPECT_FALSE(ending.ReadUntil(partial, "\nDONE\n", 20000));
+    EXPECT_EQ(partial, QByteArray("a\nDON"));
+}
+
 TEST_F(ChildProcessTest, ServesOneChildOnly)
 {
     C_ChildProcess child;
