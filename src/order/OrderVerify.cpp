@@ -424,10 +424,11 @@ quint64 StatedImageLimit(const std::optional<ChipFacts>& facts, const QString& s
     return 0;
 }
 
-// The archive beside the form at strFormPath (absolute).
+// The archive beside the form at strFormPath.
 QString ArchivePathOf(const QString& strFormPath)
 {
-    return QFileInfo(strFormPath).absolutePath() + QLatin1Char('/') + ArchiveNameFor(strFormPath);
+    const QString strAbsolute = QFileInfo(strFormPath).absoluteFilePath();
+    return QFileInfo(strAbsolute).absolutePath() + QLatin1Char('/') + ArchiveNameFor(strAbsolute);
 }
 
 void CheckArchive(const OrderForm& form, const std::optional<ChipFacts>& facts, ArchiveExtraction& extraction,
@@ -614,11 +615,54 @@ bool DecodeStatedOptions(const OrderForm& form, StatedOptions* pOptions, QString
     return DescribeChip(form.strPartNo, &chip, pError) && DecodeOnChip(form, chip, pOptions, pError);
 }
 
+struct EarlyVerification::Run
+{
+    QString strArchive;
+    std::unique_ptr<ArchiveExtraction> extraction;  // null once taken
+};
+
+namespace {
+
+QMutex g_earlyMutex;
+EarlyVerification::Run* g_pEarly = nullptr;
+
+// The run started early for strArchive, if there is one no one took yet.
+std::unique_ptr<ArchiveExtraction> TakeEarlyRun(const QString& strArchive)
+{
+    const QMutexLocker lock(&g_earlyMutex);
+    if (g_pEarly == nullptr || g_pEarly->strArchive != strArchive)
+        return nullptr;
+    return std::move(g_pEarly->extraction);
+}
+
+} // namespace
+
+EarlyVerification::EarlyVerification(const QString& strFormPath)
+    : m_pRun(std::make_unique<Run>())
+{
+    m_pRun->strArchive = ArchivePathOf(strFormPath);
+    m_pRun->extraction = std::make_unique<ArchiveExtraction>(m_pRun->strArchive, kNoChipHasMore);
+    const QMutexLocker lock(&g_earlyMutex);
+    g_pEarly = m_pRun.get();
+}
+
+EarlyVerification::~EarlyVerification()
+{
+    const QMutexLocker lock(&g_earlyMutex);
+    if (g_pEarly == m_pRun.get())
+        g_pEarly = nullptr;
+}
+
 OrderVerdict VerifyOrder(const QString& strFormPath, MemberBytes bytes)
 {
     // The archiver's run is the longest step: it starts before the form is
-    // read, held to a bound no chip reaches until the form names the chip.
-    ArchiveExtraction extraction(ArchivePathOf(QFileInfo(strFormPath).absoluteFilePath()), kNoChipHasMore);
+    // read (or earlier still, by an EarlyVerification), held to a bound no
+    // chip reaches until the form names the chip.
+    const QString strArchive = ArchivePathOf(strFormPath);
+    std::unique_ptr<ArchiveExtraction> pExtraction = TakeEarlyRun(strArchive);
+    if (!pExtraction)
+        pExtraction = std::make_unique<ArchiveExtraction>(strArchive, kNoChipHasMore);
+    ArchiveExtraction& extraction = *pExtraction;
     OrderVerdict verdict;
     verdict.form = ReadOrderForm(strFormPath);
     verdict.findings = verdict.form.findings;

@@ -1,5 +1,7 @@
 #include "PrivateTemporaryFolder.h"
 
+#include "ModuleInfo.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -9,7 +11,11 @@
 
 PrivateTemporaryFolder::PrivateTemporaryFolder()
 {
-    const QString name = QCoreApplication::applicationName();
+    // Before the application object exists (verify's early archiver run),
+    // the program's own name.
+    QString name = QCoreApplication::applicationName();
+    if (name.isEmpty())
+        name = ModuleName();
     QByteArray pattern = QFile::encodeName(QDir::tempPath() + QLatin1Char('/')
                                            + (name.isEmpty() ? QStringLiteral("qt_temp") : name)
                                            + QStringLiteral("-XXXXXX"));

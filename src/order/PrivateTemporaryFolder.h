@@ -10,7 +10,8 @@
 class PrivateTemporaryFolder
 {
 public:
-    // In QDir::tempPath(), named after the application as QTemporaryDir names it.
+    // In QDir::tempPath(), named after the application as QTemporaryDir names it
+    // (after the program before there is an application object).
     PrivateTemporaryFolder();
     ~PrivateTemporaryFolder();
     PrivateTemporaryFolder(const PrivateTemporaryFolder&) = delete;

@@ -40,6 +40,13 @@ int RunDiff(const QString& oldForm, const QString& newForm, bool json)
 
 } // namespace
 
+EarlyVerifyCommand::EarlyVerifyCommand(int argc, char** argv)
+{
+    // The parser decodes its arguments the same way.
+    if (argc >= 3 && qstrcmp(argv[1], "verify") == 0 && argv[2][0] != '-' && argv[2][0] != '\0')
+        m_run.emplace(QString::fromLocal8Bit(argv[2]));
+}
+
 std::optional<int> RunOrderCheckCommand(const QStringList& args, bool json)
 {
     const QString command = args.value(0);
