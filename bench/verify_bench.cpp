@@ -1,12 +1,15 @@
 // verify of an order of a chip's largest images (VX43F256C, random bytes),
 // in this process (the archive extracted once; the templates taken out once
 // per process) and as a whole `kestra-order verify` process, against the
-// archiver's own `t` of the same archive, in the same run.
+// archiver's own `t` of the same archive, in the same run; and the two
+// processes pair by pair (BM_VerifyOverArchiverTest), the figure that holds
+// up on a machine whose load drifts.
 
 #include "KestraLib.h"
 #include "ModuleInfo.h"
 #include "OrderVerify.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -14,7 +17,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -98,5 +103,42 @@ void BM_VerifyProcess(benchmark::State& state)
         RunOrAbort(KESTRA_BIN_DIR "/kestra-order", {"verify", form, "-q"});
 }
 BENCHMARK(BM_VerifyProcess)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+double TimedRunMs(const QString& program, const QStringList& args)
+{
+    QElapsedTimer timer;
+    timer.start();
+    RunOrAbort(program, args);
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n == 0 ? 0 : n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// The archiver's `t` and then `kestra-order verify` of the same order, pair
+// by pair, so that a machine whose load drifts during the run moves both
+// alike: the median of the pairs' ratios, and each side's median time.
+void BM_VerifyOverArchiverTest(benchmark::State& state)
+{
+    const QString form = Order().form;
+    const QString archive = QString(form).replace(".frm", ".7z");
+    const QString archiver = FindArchiver();
+    std::vector<double> verifyMs, testMs, ratios;
+    for (auto _ : state) {
+        const double test = TimedRunMs(archiver, {"t", "-bd", "--", archive});
+        const double verify = TimedRunMs(KESTRA_BIN_DIR "/kestra-order", {"verify", form, "-q"});
+        testMs.push_back(test);
+        verifyMs.push_back(verify);
+        ratios.push_back(verify / test);
+    }
+    state.counters["verify_ms"] = Median(verifyMs);
+    state.counters["test_ms"] = Median(testMs);
+    state.counters["ratio"] = Median(ratios);
+}
+BENCHMARK(BM_VerifyOverArchiverTest)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(60);
 
 } // namespace

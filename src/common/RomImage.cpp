@@ -191,6 +191,13 @@ quint32 Crc32Bytes(const QByteArray& bytes)
     return quint32(libdeflate_crc32(0, bytes.constData(), size_t(bytes.size())));
 }
 
+quint32 Crc32Continued(quint32 dwBefore, const QByteArray& piece)
+{
+    if (piece.isEmpty())
+        return dwBefore;
+    return quint32(libdeflate_crc32(dwBefore, piece.constData(), size_t(piece.size())));
+}
+
 quint32 Crc32(const RomImage& image)
 {
     return Crc32Bytes(image.data);

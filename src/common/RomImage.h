@@ -32,6 +32,8 @@ quint32 ByteSum(const RomImage& image);
 quint32 ByteSumBytes(const QByteArray& bytes);
 quint32 Crc32(const RomImage& image);
 quint32 Crc32Bytes(const QByteArray& bytes);
+// The CRC-32 of bytes read in pieces: dwBefore is that of the pieces before.
+quint32 Crc32Continued(quint32 dwBefore, const QByteArray& piece);
 
 // 1234567 -> "1,234,567".
 QString GroupDigits(quint64 n);

@@ -115,6 +115,37 @@ bool C_ChildProcess::ReadAll(QByteArray& output, int timeoutMs)
     return true;
 }
 
+bool C_ChildProcess::LowerFileSizeLimit(quint64 bytes)
+{
+    if (!m_bStarted || m_bFinished || bytes == 0 || (m_nFileSizeLimit != 0 && bytes >= m_nFileSizeLimit))
+        return false;
+#ifdef Q_OS_LINUX
+    // Qt waits for the child through its pidfd, on this thread: while it
+    // reports the child running, the child's id still names it.
+    const struct rlimit limit {rlim_t(bytes), rlim_t(bytes)};
+    if (m_pProcess->state() != QProcess::Running
+        || ::prlimit(pid_t(m_pProcess->processId()), RLIMIT_FSIZE, &limit, nullptr) != 0)
+        return false;
+    m_nFileSizeLimit = bytes;
+    return true;
+#else
+    return false;
+#endif
+}
+
+bool C_ChildProcess::ReadUntil(QByteArray& output, const QByteArray& marker, int timeoutMs)
+{
+    if (!m_bStarted || m_bFinished || m_bTimedOut)
+        return false;
+    QDeadlineTimer deadline(timeoutMs < 0 ? QDeadlineTimer::Forever : QDeadlineTimer(timeoutMs));
+    while (!output.contains(marker) && m_pProcess->state() != QProcess::NotRunning && !deadline.hasExpired()) {
+        const qint64 left = deadline.remainingTime();
+        m_pProcess->waitForReadyRead(left < 0 ? -1 : int(qMin<qint64>(left, 60000)));
+        output += m_pProcess->readAll();
+    }
+    return output.contains(marker);
+}
+
 int C_ChildProcess::ExitCode() const
 {
     return m_bFinished ? m_pProcess->exitCode() : -1;

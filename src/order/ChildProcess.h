@@ -39,12 +39,21 @@ public:
     // Before Start: no file the child writes may grow past bytes (Linux; the
     // child ends by a signal when one would). 0, the default, sets no limit.
     void SetFileSizeLimit(quint64 bytes) { m_nFileSizeLimit = bytes; }
+    // While the child runs: its file-size limit lowered to bytes (Linux), for
+    // a caller that learns the tighter bound only after the start. A file
+    // already past it stays as it is; the child's next write past it ends the
+    // child. False when no child runs or the limit cannot be lowered.
+    bool LowerFileSizeLimit(quint64 bytes);
 
     // Appends every byte the child writes to output, byte for byte, until the
     // child ends. True when it ended on its own within timeoutMs; false when
     // it was never started or timed out (the child is then killed; output
     // keeps what was read before).
     bool ReadAll(QByteArray& output, int timeoutMs = kDefaultTimeoutMs);
+    // Appends what the child writes to output until output holds marker, the
+    // child ends, or timeoutMs pass; true when the marker was seen. The child
+    // may still run then: ReadAll collects the rest and its end.
+    bool ReadUntil(QByteArray& output, const QByteArray& marker, int timeoutMs);
 
     // Valid after ReadAll returned true.
     int ExitCode() const;

@@ -3,15 +3,21 @@
 #include "ChildProcess.h"
 #include "KestraLib.h"
 #include "PathHelpers.h"
+#include "PrivateTemporaryFolder.h"
+#include "RomImage.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
-#include <QTemporaryDir>
 
+#include <algorithm>
+
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -49,9 +55,58 @@ QList<ArchiveMember> ParseExtracted(const QByteArray& output)
     return members;
 }
 
-// The member the archiver was writing when the size limit stopped it.
-QString OversizedMember(const QString& strFolder, quint64 nMemberLimit)
+// The chunk headers of the LZMA2 stream that a 7z archive of one solid block
+// holds right after its 32-byte signature header, walked to its end mark.
+// Only the archiver's thread count depends on it: a walk that does not end
+// where it should says nothing.
+struct Lzma2Chunks
 {
+    qint64 nCompressedUnpacked = 0; // bytes the compressed chunks unpack to
+    qint64 nCompressedPacked = 0;   // bytes of compressed chunks
+};
+
+bool WalkLzma2Chunks(int fd, qint64 nFileSize, Lzma2Chunks* pChunks)
+{
+    constexpr qint64 kStreamStart = 32;
+    qint64 nPos = kStreamStart;
+    while (nPos < nFileSize) {
+        uchar header[6] = {};
+        const ssize_t nGot = ::pread(fd, header, sizeof header, off_t(nPos));
+        if (nGot < 1)
+            return false;
+        const uchar control = header[0];
+        if (control == 0x00)
+            return true;
+        if (control == 0x01 || control == 0x02) {
+            if (nGot < 3)
+                return false;
+            nPos += 3 + ((qint64(header[1]) << 8) | header[2]) + 1;
+        } else if (control >= 0x80) {
+            const int nHeader = control >= 0xC0 ? 6 : 5;
+            if (nGot < nHeader)
+                return false;
+            const qint64 nPacked = ((qint64(header[3]) << 8) | header[4]) + 1;
+            pChunks->nCompressedUnpacked += ((qint64(control & 0x1F) << 16) | (qint64(header[1]) << 8) | header[2]) + 1;
+            pChunks->nCompressedPacked += nPacked;
+            nPos += nHeader + nPacked;
+        } else {
+            return false;
+        }
+    }
+    return false;
+}
+
+// The first member past the limit: the one the archiver was writing when
+// the size limit stopped it, or one it finished before a tighter limit was
+// set. The listing gives the archive's order; a file it does not name is
+// found in the folder.
+QString OversizedMember(const QString& strFolder, const QList<ArchiveMember>& listed, quint64 nMemberLimit)
+{
+    for (const ArchiveMember& member : listed) {
+        const QFileInfo info(QDir(strFolder).filePath(member.strName));
+        if (info.isFile() && quint64(info.size()) > nMemberLimit)
+            return member.strName;
+    }
     QDirIterator it(strFolder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         it.next();
@@ -61,18 +116,36 @@ QString OversizedMember(const QString& strFolder, quint64 nMemberLimit)
     return QString();
 }
 
-bool ReadMembers(const QString& strFolder, ArchiveContents* pContents)
+// Each extracted file is read once for its size and sums. Dropped bytes are
+// read in pieces into one buffer: fresh pages for a whole member cost more
+// than reading it.
+bool ReadMembers(const QString& strFolder, MemberBytes bytes, ArchiveContents* pContents)
 {
+    constexpr qsizetype kPieceSize = 64 * 1024;
+    QByteArray piece;
     for (ArchiveMember& member : pContents->members) {
         if (member.bFolder)
             continue;
         QFile file(QDir(strFolder).filePath(member.strName));
-        if (!file.open(QIODevice::ReadOnly)) {
+        if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
             pContents->strProblem = QStringLiteral("member %1 was not extracted").arg(member.strName);
             return false;
         }
-        member.data = file.readAll();
-        member.nListedSize = quint64(member.data.size());
+        if (bytes == MemberBytes::Kept) {
+            member.data = file.readAll();
+            member.nListedSize = quint64(member.data.size());
+            member.dwByteSum = ByteSumBytes(member.data);
+            member.dwCrc32 = Crc32Bytes(member.data);
+        } else {
+            piece.resize(kPieceSize);
+            qint64 nRead = 0;
+            while ((nRead = file.read(piece.data(), kPieceSize)) > 0) {
+                const QByteArray part = QByteArray::fromRawData(piece.constData(), qsizetype(nRead));
+                member.nListedSize += quint64(nRead);
+                member.dwByteSum += ByteSumBytes(part);
+                member.dwCrc32 = Crc32Continued(member.dwCrc32, part);
+            }
+        }
         struct stat status {};
         if (::fstat(file.handle(), &status) == 0) {
             member.nModifiedSeconds = status.st_mtim.tv_sec;
@@ -83,41 +156,116 @@ bool ReadMembers(const QString& strFolder, ArchiveContents* pContents)
     return true;
 }
 
+bool SameNames(const QList<ArchiveMember>& one, const QList<ArchiveMember>& other)
+{
+    return std::equal(one.begin(), one.end(), other.begin(), other.end(),
+                      [](const ArchiveMember& a, const ArchiveMember& b) { return a.strName == b.strName; });
+}
+
 } // namespace
 
-ArchiveContents ReadOrderArchive(const QString& strArchive, quint64 nMemberLimit)
+bool UnpackOnOneThread(const QString& strArchive)
 {
-    ArchiveContents contents;
+    // Threads pay off on this much to decode or to write out.
+    constexpr qint64 kPackedForThreads = 256 << 10;
+    constexpr qint64 kUnpackedForThreads = 4 << 20;
+    const int fd = ::open(QFile::encodeName(strArchive).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat status {};
+    Lzma2Chunks chunks;
+    const bool bWalked = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)
+                         && WalkLzma2Chunks(fd, qint64(status.st_size), &chunks);
+    ::close(fd);
+    return bWalked && chunks.nCompressedPacked < kPackedForThreads && chunks.nCompressedUnpacked < kUnpackedForThreads;
+}
+
+struct ArchiveExtraction::Run
+{
+    QString strProblem;  // why the archiver was not started
+    quint64 nMemberLimit = 0;
+    // Declared before the child: the child is killed before its folder goes.
+    PrivateTemporaryFolder folder;
+    C_ChildProcess child;
+    bool bTaken = false;
+};
+
+ArchiveExtraction::ArchiveExtraction(const QString& strArchive, quint64 nMemberLimit)
+    : m_pRun(std::make_unique<Run>())
+{
+    Run& run = *m_pRun;
+    run.nMemberLimit = nMemberLimit;
     if (!QFileInfo(strArchive).isFile()) {
-        contents.strProblem = QStringLiteral("the archive %1 is not there").arg(strArchive);
-        return contents;
+        run.strProblem = QStringLiteral("the archive %1 is not there").arg(strArchive);
+        return;
     }
     const QString strArchiver = FindArchiver();
     if (strArchiver.isEmpty()) {
-        contents.strProblem = MissingArchiverText();
-        return contents;
+        run.strProblem = MissingArchiverText();
+        return;
     }
-    QTemporaryDir folder;
-    if (!folder.isValid()) {
-        contents.strProblem = QStringLiteral("cannot make a temporary folder: %1").arg(folder.errorString());
-        return contents;
+    if (!run.folder.isValid()) {
+        run.strProblem = QStringLiteral("cannot make a temporary folder: %1").arg(run.folder.errorString());
+        return;
     }
     // A small archive may unpack to gigabytes: no member is written past the
-    // chip's largest memory (one byte more tells it apart).
-    C_ChildProcess child;
-    child.SetFileSizeLimit(nMemberLimit + 1);
+    // limit (one byte more tells it apart).
+    run.child.SetFileSizeLimit(nMemberLimit + 1);
+    QStringList arguments = {QStringLiteral("x"), QStringLiteral("-y"), QStringLiteral("-bd"), QStringLiteral("-bb1"),
+                             QStringLiteral("-spd")};
+    if (UnpackOnOneThread(strArchive))
+        arguments << QStringLiteral("-mmt1");
+    arguments << QStringLiteral("-o") + run.folder.path() << QStringLiteral("--") << QFileInfo(strArchive).absoluteFilePath();
+    run.child.Start(strArchiver, arguments);
+}
+
+ArchiveExtraction::~ArchiveExtraction() = default;
+
+void ArchiveExtraction::HoldMembersTo(quint64 nMemberLimit)
+{
+    Run& run = *m_pRun;
+    if (nMemberLimit >= run.nMemberLimit)
+        return;
+    run.nMemberLimit = nMemberLimit;
+    // An archiver that has ended, or a limit that cannot be lowered, leaves
+    // the check of the sizes to Contents.
+    run.child.LowerFileSizeLimit(nMemberLimit + 1);
+}
+
+ArchiveContents ArchiveExtraction::Contents(MemberBytes bytes)
+{
+    Run& run = *m_pRun;
+    ArchiveContents contents;
+    if (run.bTaken)
+        return contents;
+    run.bTaken = true;
+    if (!run.strProblem.isEmpty()) {
+        contents.strProblem = run.strProblem;
+        return contents;
+    }
     QByteArray output;
-    const bool bDone = child.Start(strArchiver, {QStringLiteral("x"), QStringLiteral("-y"), QStringLiteral("-bd"),
-                                                 QStringLiteral("-bb1"), QStringLiteral("-spd"),
-                                                 QStringLiteral("-o") + folder.path(), QStringLiteral("--"),
-                                                 QFileInfo(strArchive).absoluteFilePath()})
-                       && child.ReadAll(output) && child.ExitedNormally() && child.ExitCode() == 0;
-    const QString strOversized = OversizedMember(folder.path(), nMemberLimit);
+    // The archiver's last words once every member is written and closed; its
+    // own exit takes a while longer, in which the members are read. What was
+    // read early counts only when the archiver ended well and said them once
+    // (it prints a line break in a name as "_", so no name can say them; an
+    // archiver that did would leave them twice, and the members are then read
+    // again).
+    static const QByteArray kLastWords("\nEverything is Ok\n");
+    QDeadlineTimer deadline(C_ChildProcess::kDefaultTimeoutMs);
+    ArchiveContents early;
+    if (run.child.ReadUntil(output, kLastWords, int(deadline.remainingTime()))) {
+        early.members = ParseExtracted(output);
+        early.bListed = ReadMembers(run.folder.path(), bytes, &early);
+    }
+    const bool bDone = run.child.ReadAll(output, int(std::max<qint64>(0, deadline.remainingTime())))
+                       && run.child.ExitedNormally() && run.child.ExitCode() == 0;
+    const QList<ArchiveMember> listed = ParseExtracted(output);
+    const QString strOversized = OversizedMember(run.folder.path(), listed, run.nMemberLimit);
     if (!strOversized.isEmpty()) {
         contents.strProblem = QStringLiteral("member %1 holds more than the chip's largest memory of %2 bytes; "
                                              "nothing of it was kept")
                                   .arg(strOversized)
-                                  .arg(nMemberLimit);
+                                  .arg(run.nMemberLimit);
         return contents;
     }
     contents.bTested = bDone && output.contains("Everything is Ok");
@@ -125,7 +273,12 @@ ArchiveContents ReadOrderArchive(const QString& strArchive, quint64 nMemberLimit
         contents.strProblem = QStringLiteral("the archiver's test fails: %1").arg(LastWords(output));
         return contents;
     }
-    contents.members = ParseExtracted(output);
-    contents.bListed = ReadMembers(folder.path(), &contents);
+    if (early.bListed && output.count(kLastWords) == 1 && SameNames(early.members, listed)) {
+        contents.members = early.members;
+        contents.bListed = true;
+        return contents;
+    }
+    contents.members = listed;
+    contents.bListed = ReadMembers(run.folder.path(), bytes, &contents);
     return contents;
 }

@@ -15,6 +15,7 @@
 #include "OrderFormText.h"
 #include "PathHelpers.h"
 #include "PrivateCache.h"
+#include "PrivateTemporaryFolder.h"
 #include "ReadmeText.h"
 #include "RomImage.h"
 #include "VX36RequestForm.h"
@@ -25,7 +26,6 @@
 #include <QMutex>
 #include <QRegularExpression>
 #include <QSet>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <optional>
@@ -117,7 +117,7 @@ bool ExtractTemplates(QMap<QString, std::string>* pTemplates, QString* pProblem)
 {
     const QString strArchive = JoinPath(ModuleFolder(), {QStringLiteral("FormTempl.info")});
     const QString strArchiver = FindArchiver();
-    QTemporaryDir folder;
+    PrivateTemporaryFolder folder;
     if (!QFileInfo::exists(strArchive) || strArchiver.isEmpty()) {
         *pProblem = strArchiver.isEmpty() ? MissingArchiverText()
                                           : QStringLiteral("cannot read the form templates in %1").arg(strArchive);
@@ -188,9 +188,14 @@ bool ParseWord(const std::string& strText, quint32* pWord)
     return true;
 }
 
+// The sums a rendered form states: "0x%04X" and "0x%08X" texts. Each
+// pattern is compiled once: a form states eight of them.
 bool ParseHex(const std::string& strText, int nDigits, quint32* pValue)
 {
-    const QRegularExpression pattern(QStringLiteral("^0x[0-9A-F]{%1}$").arg(nDigits));
+    static const QRegularExpression four(QStringLiteral("^0x[0-9A-F]{4}$"));
+    static const QRegularExpression eight(QStringLiteral("^0x[0-9A-F]{8}$"));
+    const QRegularExpression pattern =
+        nDigits == 4 ? four : nDigits == 8 ? eight : QRegularExpression(QStringLiteral("^0x[0-9A-F]{%1}$").arg(nDigits));
     const QString text = QString::fromStdString(strText);
     if (!pattern.match(text).hasMatch())
         return false;
@@ -393,22 +398,13 @@ bool ReadVX36(const QByteArray& file, OrderForm* pForm)
 // ---------------------------------------------------------------------------
 // Archive and read-me
 
-// The chip an order names, read once for the archive's checks; null when
-// the chip data does not know it.
-std::optional<ChipFacts> FactsOf(const OrderForm& form)
-{
-    ChipDescription chip;
-    QString strError;
-    if (!DescribeChip(form.strPartNo, &chip, &strError))
-        return std::nullopt;
-    return chip.facts;
-}
+// A bound on any order's member that no chip's memory reaches.
+constexpr quint64 kNoChipHasMore = 64ull * 1024 * 1024;
 
 // The largest member the archive of this chip's order may hold: its largest
 // memory; for a part the chip data does not know, a bound no chip reaches.
 quint64 MemberLimit(const std::optional<ChipFacts>& facts)
 {
-    constexpr quint64 kNoChipHasMore = 64ull * 1024 * 1024;
     if (!facts)
         return kNoChipHasMore;
     const quint64 nLargest = std::max({quint64(facts->apromSize), quint64(facts->ldromSize),
@@ -428,11 +424,17 @@ quint64 StatedImageLimit(const std::optional<ChipFacts>& facts, const QString& s
     return 0;
 }
 
-void CheckArchive(const OrderForm& form, QList<OrderFinding>& findings, QList<ArchiveMember>* pMembers)
+// The archive beside the form at strFormPath.
+QString ArchivePathOf(const QString& strFormPath)
 {
-    const QString strArchive = QFileInfo(form.strPath).absolutePath() + QLatin1Char('/') + ArchiveNameFor(form.strPath);
-    const std::optional<ChipFacts> facts = FactsOf(form);
-    ArchiveContents contents = ReadOrderArchive(strArchive, MemberLimit(facts));
+    const QString strAbsolute = QFileInfo(strFormPath).absoluteFilePath();
+    return QFileInfo(strAbsolute).absolutePath() + QLatin1Char('/') + ArchiveNameFor(strAbsolute);
+}
+
+void CheckArchive(const OrderForm& form, const std::optional<ChipFacts>& facts, ArchiveExtraction& extraction,
+                  MemberBytes bytes, QList<OrderFinding>& findings, QList<ArchiveMember>* pMembers)
+{
+    ArchiveContents contents = extraction.Contents(bytes);
     *pMembers = contents.members;
     const QString strCheck = QStringLiteral("archive");
     if (!contents.bTested || !contents.bListed) {
@@ -468,22 +470,22 @@ void CheckArchive(const OrderForm& form, QList<OrderFinding>& findings, QList<Ar
         }
         // Checksums can be made to match anything; the memory cannot hold more.
         const quint64 nLimit = StatedImageLimit(facts, image.strLabel);
-        if (nLimit != 0 && quint64(member->data.size()) > nLimit) {
+        if (nLimit != 0 && member->nListedSize > nLimit) {
             Add(findings, strImageCheck, OrderFinding::Failed,
                 QStringLiteral("%1 is %2 bytes, more than the %3 bytes the chip's %4 holds")
                     .arg(image.strArchiveName)
-                    .arg(member->data.size())
+                    .arg(member->nListedSize)
                     .arg(nLimit)
                     .arg(image.strLabel));
             continue;
         }
-        const quint32 dwSum = ByteSumBytes(member->data);
+        const quint32 dwSum = member->dwByteSum;
         const quint32 dwStatedSum = image.bCrc ? (dwSum & 0xFFFF) : dwSum;
         const int nSumDigits = image.bCrc ? 4 : 6;
-        const quint32 dwCrc = Crc32Bytes(member->data);
+        const quint32 dwCrc = member->dwCrc32;
         const bool bSumOk = dwStatedSum == image.dwSum;
         const bool bCrcOk = !image.bCrc || dwCrc == image.dwCrc;
-        QString strOk = QStringLiteral("%1: %2 bytes, checksum %3").arg(image.strArchiveName).arg(member->data.size()).arg(Hex(dwStatedSum, nSumDigits));
+        QString strOk = QStringLiteral("%1: %2 bytes, checksum %3").arg(image.strArchiveName).arg(member->nListedSize).arg(Hex(dwStatedSum, nSumDigits));
         if (image.bCrc)
             strOk += QStringLiteral(", CRC-32 %1").arg(Hex(dwCrc, 8));
         strOk += QStringLiteral(", as the form states");
@@ -582,11 +584,12 @@ OrderForm ReadOrderFormBytes(const QByteArray& file, const QString& strFormPath)
     return form;
 }
 
-bool DecodeStatedOptions(const OrderForm& form, StatedOptions* pOptions, QString* pError)
+namespace {
+
+// The options the stated words select on the chip the form names, once the
+// chip data has described it.
+bool DecodeOnChip(const OrderForm& form, const ChipDescription& chip, StatedOptions* pOptions, QString* pError)
 {
-    ChipDescription chip;
-    if (!DescribeChip(form.strPartNo, &chip, pError))
-        return false;
     if (chip.facts.family != form.strFamily) {
         *pError = QStringLiteral("%1 is a chip of family %2, not %3").arg(form.strPartNo, chip.facts.family, form.strFamily);
         return false;
@@ -604,16 +607,75 @@ bool DecodeStatedOptions(const OrderForm& form, StatedOptions* pOptions, QString
     return true;
 }
 
-OrderVerdict VerifyOrder(const QString& strFormPath)
+} // namespace
+
+bool DecodeStatedOptions(const OrderForm& form, StatedOptions* pOptions, QString* pError)
 {
+    ChipDescription chip;
+    return DescribeChip(form.strPartNo, &chip, pError) && DecodeOnChip(form, chip, pOptions, pError);
+}
+
+struct EarlyVerification::Run
+{
+    QString strArchive;
+    std::unique_ptr<ArchiveExtraction> extraction;  // null once taken
+};
+
+namespace {
+
+QMutex g_earlyMutex;
+EarlyVerification::Run* g_pEarly = nullptr;
+
+// The run started early for strArchive, if there is one no one took yet.
+std::unique_ptr<ArchiveExtraction> TakeEarlyRun(const QString& strArchive)
+{
+    const QMutexLocker lock(&g_earlyMutex);
+    if (g_pEarly == nullptr || g_pEarly->strArchive != strArchive)
+        return nullptr;
+    return std::move(g_pEarly->extraction);
+}
+
+} // namespace
+
+EarlyVerification::EarlyVerification(const QString& strFormPath)
+    : m_pRun(std::make_unique<Run>())
+{
+    m_pRun->strArchive = ArchivePathOf(strFormPath);
+    m_pRun->extraction = std::make_unique<ArchiveExtraction>(m_pRun->strArchive, kNoChipHasMore);
+    const QMutexLocker lock(&g_earlyMutex);
+    g_pEarly = m_pRun.get();
+}
+
+EarlyVerification::~EarlyVerification()
+{
+    const QMutexLocker lock(&g_earlyMutex);
+    if (g_pEarly == m_pRun.get())
+        g_pEarly = nullptr;
+}
+
+OrderVerdict VerifyOrder(const QString& strFormPath, MemberBytes bytes)
+{
+    // The archiver's run is the longest step: it starts before the form is
+    // read (or earlier still, by an EarlyVerification), held to a bound no
+    // chip reaches until the form names the chip.
+    const QString strArchive = ArchivePathOf(strFormPath);
+    std::unique_ptr<ArchiveExtraction> pExtraction = TakeEarlyRun(strArchive);
+    if (!pExtraction)
+        pExtraction = std::make_unique<ArchiveExtraction>(strArchive, kNoChipHasMore);
+    ArchiveExtraction& extraction = *pExtraction;
     OrderVerdict verdict;
     verdict.form = ReadOrderForm(strFormPath);
     verdict.findings = verdict.form.findings;
     if (verdict.form.kind == OrderForm::NotAnOrder)
         return verdict;
-
+    // The chip data is read once, for the options and for the archive's checks.
+    ChipDescription chip;
     QString strError;
-    if (!verdict.form.strPartNo.isEmpty() && DecodeStatedOptions(verdict.form, &verdict.options, &strError)) {
+    const bool bDescribed = DescribeChip(verdict.form.strPartNo, &chip, &strError);
+    const std::optional<ChipFacts> facts = bDescribed ? std::optional<ChipFacts>(chip.facts) : std::nullopt;
+    extraction.HoldMembersTo(MemberLimit(facts));
+
+    if (!verdict.form.strPartNo.isEmpty() && bDescribed && DecodeOnChip(verdict.form, chip, &verdict.options, &strError)) {
         for (const FamilyOption* option : verdict.options.offered) {
             const QString strValue = verdict.options.values.value(option->key);
             Add(verdict.findings, QStringLiteral("option"), OrderFinding::Info,
@@ -625,7 +687,7 @@ OrderVerdict VerifyOrder(const QString& strFormPath)
         Add(verdict.findings, QStringLiteral("option"), OrderFinding::Failed,
             QStringLiteral("the words cannot be read as options: %1").arg(strError));
     }
-    CheckArchive(verdict.form, verdict.findings, &verdict.members);
+    CheckArchive(verdict.form, facts, extraction, bytes, verdict.findings, &verdict.members);
     CheckReadme(verdict.form, verdict.findings);
     const bool bFailed = std::any_of(verdict.findings.begin(), verdict.findings.end(),
                                      [](const OrderFinding& f) { return f.result == OrderFinding::Failed; });

@@ -11,6 +11,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <memory>
+
 struct OrderFinding
 {
     enum Result
@@ -78,7 +80,26 @@ struct OrderVerdict
     OrderForm form;
     QList<OrderFinding> findings;  // every finding, in the order checked
     StatedOptions options;
-    QList<ArchiveMember> members;  // the archive's members as extracted, with their bytes
+    QList<ArchiveMember> members;  // the archive's members as extracted, with their bytes unless dropped
 };
 
-OrderVerdict VerifyOrder(const QString& strFormPath);
+OrderVerdict VerifyOrder(const QString& strFormPath, MemberBytes bytes = MemberBytes::Kept);
+
+// The archiver's run for the form at strFormPath, started before the process
+// has set up the rest (the order tool makes one first thing, from its raw
+// arguments): the run is verify's longest step. The first VerifyOrder of the
+// same form while the object lives takes the run over; destroying the object
+// stops a run no one took and removes what it wrote. One at a time.
+class EarlyVerification
+{
+public:
+    explicit EarlyVerification(const QString& strFormPath);
+    ~EarlyVerification();
+    EarlyVerification(const EarlyVerification&) = delete;
+    EarlyVerification& operator=(const EarlyVerification&) = delete;
+
+    struct Run;  // the order layer's own
+
+private:
+    std::unique_ptr<Run> m_pRun;
+};

@@ -6,6 +6,7 @@ target_sources(kestra_order PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/ChipDescription.h ${CMAKE_CURRENT_LIST_DIR}/ChipDescription.cpp
   ${CMAKE_CURRENT_LIST_DIR}/OrderFormText.h ${CMAKE_CURRENT_LIST_DIR}/OrderFormText.cpp
   ${CMAKE_CURRENT_LIST_DIR}/OrderArchive.h ${CMAKE_CURRENT_LIST_DIR}/OrderArchive.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PrivateTemporaryFolder.h ${CMAKE_CURRENT_LIST_DIR}/PrivateTemporaryFolder.cpp
   ${CMAKE_CURRENT_LIST_DIR}/OrderVerify.h ${CMAKE_CURRENT_LIST_DIR}/OrderVerify.cpp
   ${CMAKE_CURRENT_LIST_DIR}/OrderDiff.h ${CMAKE_CURRENT_LIST_DIR}/OrderDiff.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PreviousOrder.h ${CMAKE_CURRENT_LIST_DIR}/PreviousOrder.cpp)

@@ -70,6 +70,35 @@ TEST_F(OrderToolTest, VerifyRefusesWhatIsNoOrderForm)
     }
 }
 
+// verify starts the archiver from the raw command line, before the form is
+// read; a run that verify does not take over (no order form, or a command
+// line it refuses) is stopped and leaves nothing in the temporary folder.
+TEST_F(OrderToolTest, AnArchiverRunVerifyDoesNotTakeLeavesNothing)
+{
+    ASSERT_TRUE(WriteTestFile(Work("notes.frm"), "Dear Corvane,\r\nplease find our order attached.\r\n"));
+    ASSERT_TRUE(WriteTestFile(Work("notes.bin"), QByteArray(4 << 20, '\x5A')));
+    QProcess archiver;
+    archiver.setWorkingDirectory(Work(""));
+    archiver.start(QStandardPaths::findExecutable("7zr"), {"a", "-bd", Work("notes.7z"), "notes.bin"});
+    ASSERT_TRUE(archiver.waitForFinished(60000) && archiver.exitCode() == 0);
+    const struct
+    {
+        const char* pszName;
+        QStringList args;
+        const char* pszText;
+    } cases[] = {
+        {"no order form", {"verify", Work("notes.frm")}, "is not an order form"},
+        {"two forms", {"verify", Work("notes.frm"), Work("notes.frm")}, "verify takes one form file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        const ToolRun run = Tool(c.args);
+        EXPECT_EQ(run.nExit, 2);
+        EXPECT_TRUE(run.err.contains(c.pszText)) << run.err.toStdString();
+        EXPECT_EQ(Entries(m_temp.path()), QStringList{});
+    }
+}
+
 // A line break in a typed field must not split or forge a line of the form:
 // the order still reads back through its template.
 TEST_F(OrderToolTest, LineBreaksInTheCustomerFieldsStayOnTheirLine)

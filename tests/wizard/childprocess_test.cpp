@@ -3,9 +3,11 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 
 #include <csignal>
 #include <memory>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 namespace {
@@ -150,6 +152,78 @@ TEST_F(ChildProcessTest, FailedStartIsReportedWithoutTheArguments)
     const QString log = LogText();
     EXPECT_TRUE(log.contains(QStringLiteral("Cannot start ") + missing)) << log.toStdString();
     EXPECT_FALSE(log.contains(QStringLiteral("S3cretPass")));
+}
+
+// A limit lowered while the child runs holds its next write past it; a
+// limit that is not lower leaves the child as it was started. The child
+// waits on a pipe until the test has set the limit.
+TEST_F(ChildProcessTest, LoweredFileSizeLimitStopsTheRunningChildsNextWrite)
+{
+    const struct
+    {
+        const char* pszName;
+        quint64 nLowered;
+        bool bLowered;
+        qint64 nWritten;
+        bool bNormal;
+    } cases[] = {
+        {"lowered below the file", 1000, true, 1000, false},
+        {"not lower than the limit it started with", 200000, false, 100000, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        const QString gate = WorkPath(QStringLiteral("gate"));
+        const QString out = WorkPath(QStringLiteral("out.bin"));
+        QFile::remove(gate);
+        QFile::remove(out);
+        ASSERT_EQ(::mkfifo(QFile::encodeName(gate).constData(), 0600), 0);
+        C_ChildProcess child;
+        child.SetFileSizeLimit(200000);
+        ASSERT_TRUE(child.Start(kSh, {QStringLiteral("-c"),
+                                      QStringLiteral("read -r go < \"$1\"; exec head -c 100000 /dev/zero > \"$2\""),
+                                      QStringLiteral("sh"), gate, out}));
+        EXPECT_EQ(child.LowerFileSizeLimit(c.nLowered), c.bLowered);
+        QFile fifo(gate);
+        ASSERT_TRUE(fifo.open(QIODevice::WriteOnly));
+        fifo.write("go\n");
+        fifo.close();
+        QByteArray output;
+        ASSERT_TRUE(child.ReadAll(output, 20000));
+        EXPECT_EQ(child.ExitedNormally(), c.bNormal) << output.toStdString();
+        EXPECT_EQ(QFileInfo(out).size(), c.nWritten);
+        EXPECT_FALSE(child.LowerFileSizeLimit(10)) << "no child runs any more";
+    }
+}
+
+// ReadUntil hands back the output as soon as it holds the marker, with the
+// child still running (it waits on a pipe the test opens only afterwards);
+// ReadAll then collects the rest and the exit code.
+TEST_F(ChildProcessTest, ReadUntilReturnsAtTheMarkerAndReadAllTheRest)
+{
+    const QString gate = WorkPath(QStringLiteral("gate"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(gate).constData(), 0600), 0);
+    C_ChildProcess child;
+    ASSERT_TRUE(child.Start(kSh, {QStringLiteral("-c"),
+                                  QStringLiteral("printf 'a\\nDONE\\n'; read -r go < \"$1\"; printf tail; exit 4"),
+                                  QStringLiteral("sh"), gate}));
+    QByteArray output;
+    EXPECT_TRUE(child.ReadUntil(output, "\nDONE\n", 20000));
+    EXPECT_EQ(output, QByteArray("a\nDONE\n"));
+    QFile fifo(gate);
+    ASSERT_TRUE(fifo.open(QIODevice::WriteOnly));
+    fifo.write("go\n");
+    fifo.close();
+    ASSERT_TRUE(child.ReadAll(output, 20000));
+    EXPECT_EQ(output, QByteArray("a\nDONE\ntail"));
+    EXPECT_EQ(child.ExitCode(), 4);
+    EXPECT_FALSE(child.ReadUntil(output, "\nDONE\n", 1000)) << "nothing more to read once the child has ended";
+
+    // A child that ends without the marker: false, with all it wrote.
+    C_ChildProcess ending;
+    ASSERT_TRUE(ending.Start(kSh, {QStringLiteral("-c"), QStringLiteral("printf 'a\\nDON'")}));
+    QByteArray partial;
+    EXPECT_FALSE(ending.ReadUntil(partial, "\nDONE\n", 20000));
+    EXPECT_EQ(partial, QByteArray("a\nDON"));
 }
 
 TEST_F(ChildProcessTest, ServesOneChildOnly)

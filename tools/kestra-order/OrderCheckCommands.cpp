@@ -15,7 +15,8 @@ int UsageError(const QString& text)
 
 int RunVerify(const QString& form, bool json)
 {
-    const OrderVerdict verdict = VerifyOrder(form);
+    // The verdict is all that is shown: the images' bytes are not kept.
+    const OrderVerdict verdict = VerifyOrder(form, MemberBytes::Dropped);
     if (json)
         PrintJson(VerdictJson(verdict));
     else if (verdict.nExit == OrderUsageError)
@@ -38,6 +39,13 @@ int RunDiff(const QString& oldForm, const QString& newForm, bool json)
 }
 
 } // namespace
+
+EarlyVerifyCommand::EarlyVerifyCommand(int argc, char** argv)
+{
+    // The parser decodes its arguments the same way.
+    if (argc >= 3 && qstrcmp(argv[1], "verify") == 0 && argv[2][0] != '-' && argv[2][0] != '\0')
+        m_run.emplace(QString::fromLocal8Bit(argv[2]));
+}
 
 std::optional<int> RunOrderCheckCommand(const QStringList& args, bool json)
 {

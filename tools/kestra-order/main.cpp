@@ -221,6 +221,8 @@ OrderExit RunCommand(C_ToolCommandLine& line)
 
 int main(int argc, char** argv)
 {
+    // verify's archiver runs while the rest of the process is set up.
+    const EarlyVerifyCommand earlyVerify(argc, argv);
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationVersion(QStringLiteral(KESTRA_ORDER_VERSION));
     if (const std::optional<int> exit = CommandHelp(argc, argv))
