@@ -68,8 +68,11 @@ struct Lzma2Chunks
 bool WalkLzma2Chunks(int fd, qint64 nFileSize, Lzma2Chunks* pChunks)
 {
     constexpr qint64 kStreamStart = 32;
+    // An order's archive has a few dozen chunks (up to 2 MiB each); an
+    // archive made of tiny ones is not walked to its end one read at a time.
+    constexpr int kMostChunks = 4096;
     qint64 nPos = kStreamStart;
-    while (nPos < nFileSize) {
+    for (int nChunks = 0; nPos < nFileSize && nChunks < kMostChunks; ++nChunks) {
         uchar header[6] = {};
         const ssize_t nGot = ::pread(fd, header, sizeof header, off_t(nPos));
         if (nGot < 1)

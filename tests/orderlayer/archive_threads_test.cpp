@@ -69,6 +69,21 @@ TEST(ArchiveThreadsTest, OneThreadOnlyForLittleCompressedData)
         ASSERT_TRUE(WriteTestFile(cut, whole.left(whole.size() / 2)));
         EXPECT_FALSE(UnpackOnOneThread(cut));
     }
+    // Stored chunks of one byte each after a signature header: a short run
+    // of them is read to its end mark, a long one is not walked at all.
+    const auto storedChunks = [](int nChunks) {
+        QByteArray stream(32, '\0');
+        for (int i = 0; i < nChunks; ++i)
+            stream += QByteArray("\x01\x00\x00", 3) + char(i);
+        return stream + QByteArray(1, '\0') + QByteArray(64, 'h');
+    };
+    const QString fewChunks = dir.filePath("few.7z");
+    ASSERT_TRUE(WriteTestFile(fewChunks, storedChunks(100)));
+    EXPECT_TRUE(UnpackOnOneThread(fewChunks));
+    const QString manyChunks = dir.filePath("many.7z");
+    ASSERT_TRUE(WriteTestFile(manyChunks, storedChunks(100000)));
+    EXPECT_FALSE(UnpackOnOneThread(manyChunks));
+
     const QString text = dir.filePath("notes.txt");
     ASSERT_TRUE(WriteTestFile(text, "not an archive at all, though long enough to hold a header"));
     EXPECT_FALSE(UnpackOnOneThread(text));
