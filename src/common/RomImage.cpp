@@ -7,6 +7,11 @@
 
 #include <libdeflate.h>
 
+#ifdef Q_OS_LINUX
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+
 // The vector paths use GCC/Clang target attributes; other compilers take the portable loop.
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
@@ -23,6 +28,25 @@ bool TooLarge(qint64 fileSize, quint32 limit)
         return true;
     const quint64 widened = quint64(qint64(qint32(limit)));
     return quint64(fileSize) > widened;
+}
+
+// Makes the pages of a fresh buffer present in one call before it is filled,
+// instead of one fault each as the read reaches them: on a virtual machine a
+// first touch costs microseconds a page (an image of 1 MiB, about a
+// millisecond). Only whole pages inside the buffer; where the system cannot
+// do this, the read faults them in as before.
+void PrefaultForWriting(char* data, size_t size)
+{
+#if defined(Q_OS_LINUX) && defined(MADV_POPULATE_WRITE)
+    const uintptr_t page = uintptr_t(::sysconf(_SC_PAGESIZE));
+    const uintptr_t begin = (uintptr_t(data) + page - 1) & ~(page - 1);
+    const uintptr_t end = (uintptr_t(data) + size) & ~(page - 1);
+    if (end > begin)
+        ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+#else
+    Q_UNUSED(data);
+    Q_UNUSED(size);
+#endif
 }
 
 }  // namespace
@@ -53,6 +77,7 @@ int LoadLimited(RomImage& image, const QString& path, quint32 limit)
     // The read overwrites every byte, so zero-filling first would only cost a
     // second pass over the image.
     QByteArray bytes(qsizetype(size), Qt::Uninitialized);
+    PrefaultForWriting(bytes.data(), size);
     const qint64 got = size ? file.read(bytes.data(), qint64(size)) : 0;
     file.close();
     if (size == 0 || got != qint64(size)) {
