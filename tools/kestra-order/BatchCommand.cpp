@@ -5,6 +5,7 @@
 #include "ToolOutput.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
@@ -12,6 +13,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <future>
+#include <memory>
+#include <optional>
 
 namespace {
 
@@ -79,24 +83,69 @@ QJsonObject LineRefused(int number, const QString& error)
                        {QStringLiteral("messages"), QJsonArray{error}}};
 }
 
-// One line of the list made into an order; its summary and exit code.
-QJsonObject MakeLine(const QByteArray& text, int number, OrderExit* exit)
+// One line of the list: its order made, or why it was refused. The JSON line
+// is made from it afterwards (LineJson), while the next order is made.
+struct BatchLine
 {
+    int number = 0;
+    OrderExit exit = OrderUsageError;
+    std::optional<MakeOutcome> outcome;  // none when the line was refused
+    bool dryRun = false;
+    QString error;
+};
+
+BatchLine MakeLine(const QByteArray& text, int number)
+{
+    BatchLine line;
+    line.number = number;
     QJsonParseError parsed;
     const QJsonDocument document = QJsonDocument::fromJson(text, &parsed);
     MakeRequest request;
-    QString error;
     if (parsed.error != QJsonParseError::NoError || !document.isObject())
-        error = QStringLiteral("not a JSON object: %1").arg(parsed.error != QJsonParseError::NoError
-                                                               ? parsed.errorString()
-                                                               : QStringLiteral("another JSON value"));
-    else if (ReadBatchRequest(document.object(), &request, &error)) {
-        const MakeOutcome outcome = MakeOrder(request);
-        *exit = outcome.exit;
-        return OrderSummaryJson(outcome, request.dryRun);
+        line.error = QStringLiteral("not a JSON object: %1").arg(parsed.error != QJsonParseError::NoError
+                                                                    ? parsed.errorString()
+                                                                    : QStringLiteral("another JSON value"));
+    else if (ReadBatchRequest(document.object(), &request, &line.error)) {
+        line.outcome = MakeOrder(request);
+        line.exit = line.outcome->exit;
+        line.dryRun = request.dryRun;
     }
-    *exit = OrderUsageError;
-    return LineRefused(number, error);
+    return line;
+}
+
+// The line's summary: the files written are read back for their sums, and
+// the images' bytes summed, which takes a few milliseconds an order.
+QJsonObject LineJson(const BatchLine& line)
+{
+    QJsonObject json = line.outcome ? OrderSummaryJson(*line.outcome, line.dryRun) : LineRefused(line.number, line.error);
+    json.insert(QStringLiteral("line"), line.number);
+    return json;
+}
+
+// The paths an order writes, when it wrote any.
+QStringList WrittenPaths(const BatchLine& line)
+{
+    if (!line.outcome || !line.outcome->written)
+        return {};
+    const OrderPaths& paths = line.outcome->order.paths;
+    return {paths.form, paths.archive, paths.readme};
+}
+
+// Whether the order of text would write a file that written names: its
+// summary must be read back before that order replaces it.
+bool Overwrites(const QByteArray& text, const QStringList& written)
+{
+    if (written.isEmpty())
+        return false;
+    const QJsonDocument document = QJsonDocument::fromJson(text);
+    const QString form = document.object().value(QStringLiteral("form")).toString();
+    if (form.isEmpty())
+        return false;
+    const OrderPaths paths = OrderPaths::ForForm(QFileInfo(form).absoluteFilePath());
+    for (const QString& path : {paths.form, paths.archive, paths.readme})
+        if (written.contains(path))
+            return true;
+    return false;
 }
 
 } // namespace
@@ -130,17 +179,29 @@ OrderExit RunBatch(const QString& path)
     }
     OrderExit worst = OrderWritten;
     int number = 0;
+    // Each line is summed and printed on its own thread while the next order
+    // is made: its archiver runs meanwhile. One line at a time is pending,
+    // so the lines come out in the list's order, each as soon as it is made.
+    std::future<void> pending;
+    QStringList pendingPaths;
     for (const QByteArray& text : list.split('\n')) {
         ++number;
         if (text.trimmed().isEmpty())
             continue;
-        OrderExit exit = OrderWritten;
-        QJsonObject json = MakeLine(text, number, &exit);
-        json.insert(QStringLiteral("line"), number);
-        PrintJsonLine(json);
-        // A build server reads each answer as its order ends.
-        std::fflush(stdout);
-        worst = std::max(worst, exit);
+        if (pending.valid() && Overwrites(text, pendingPaths))
+            pending.get();
+        auto line = std::make_shared<BatchLine>(MakeLine(text, number));
+        worst = std::max(worst, line->exit);
+        if (pending.valid())
+            pending.get();
+        pendingPaths = WrittenPaths(*line);
+        pending = std::async(std::launch::async, [line] {
+            PrintJsonLine(LineJson(*line));
+            // A build server reads each answer as its order ends.
+            std::fflush(stdout);
+        });
     }
+    if (pending.valid())
+        pending.get();
     return worst;
 }
