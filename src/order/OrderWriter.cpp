@@ -450,7 +450,11 @@ OrderWriteResult OrderWriter::Write(const OrderPaths& paths, const OrderContent&
     if (paths.archive == paths.form || paths.readme == paths.form)
         return Failure(QStringLiteral("%1 cannot be the form file: the order's archive or read-me has that name.")
                            .arg(paths.form));
-    const StepHook step = [this](OrderWriteStep done) { return !afterStep || afterStep(done); };
+    const StepHook step = [this](OrderWriteStep done) {
+        if (done == OrderWriteStep::Packed && afterPack)
+            afterPack();
+        return !afterStep || afterStep(done);
+    };
 
     OrderLock lock;
     QString error;

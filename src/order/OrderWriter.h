@@ -68,6 +68,10 @@ public:
     // gives Failed. Packed is reported without images too, ArchivePlaced and
     // ReadmePlaced only for an archive and a read-me that are written.
     std::function<bool(OrderWriteStep)> afterStep;
+    // Called once the archiver has ended and the three files are staged,
+    // before they are synced and put in place: a caller that makes orders
+    // one after another may start on the next one then.
+    std::function<void()> afterPack;
 
     // When set, the form is made by this while the archiver packs (its
     // template taken out meanwhile) instead of taken from the content's

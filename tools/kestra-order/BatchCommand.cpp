@@ -12,10 +12,14 @@
 #include <QJsonValue>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <functional>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -94,7 +98,7 @@ struct BatchLine
     QString error;
 };
 
-BatchLine MakeLine(const QByteArray& text, int number)
+BatchLine MakeLine(const QByteArray& text, int number, const std::function<void()>& packed)
 {
     BatchLine line;
     line.number = number;
@@ -106,6 +110,7 @@ BatchLine MakeLine(const QByteArray& text, int number)
                                                                     ? parsed.errorString()
                                                                     : QStringLiteral("another JSON value"));
     else if (ReadBatchRequest(document.object(), &request, &line.error)) {
+        request.packed = packed;
         line.outcome = MakeOrder(request);
         line.exit = line.outcome->exit;
         line.dryRun = request.dryRun;
@@ -122,30 +127,59 @@ QJsonObject LineJson(const BatchLine& line)
     return json;
 }
 
-// The paths an order writes, when it wrote any.
-QStringList WrittenPaths(const BatchLine& line)
+// The paths the order of text would write; none for a line without a form.
+QStringList OutputPaths(const QByteArray& text)
 {
-    if (!line.outcome || !line.outcome->written)
+    const QString form = QJsonDocument::fromJson(text).object().value(QStringLiteral("form")).toString();
+    if (form.isEmpty())
         return {};
-    const OrderPaths& paths = line.outcome->order.paths;
+    const OrderPaths paths = OrderPaths::ForForm(QFileInfo(form).absoluteFilePath());
     return {paths.form, paths.archive, paths.readme};
 }
 
-// Whether the order of text would write a file that written names: its
-// summary must be read back before that order replaces it.
-bool Overwrites(const QByteArray& text, const QStringList& written)
+bool SharePaths(const QStringList& one, const QStringList& other)
 {
-    if (written.isEmpty())
-        return false;
-    const QJsonDocument document = QJsonDocument::fromJson(text);
-    const QString form = document.object().value(QStringLiteral("form")).toString();
-    if (form.isEmpty())
-        return false;
-    const OrderPaths paths = OrderPaths::ForForm(QFileInfo(form).absoluteFilePath());
-    for (const QString& path : {paths.form, paths.archive, paths.readme})
-        if (written.contains(path))
-            return true;
-    return false;
+    return std::any_of(one.begin(), one.end(), [&other](const QString& path) { return other.contains(path); });
+}
+
+// One line on its own thread: its order made, summed and printed. The next
+// line may start once this one's archiver has ended (packed), while this one
+// syncs and puts its files in place; the lines are printed in the list's
+// order (after printedBefore).
+struct LineRun
+{
+    QStringList paths;
+    std::shared_future<void> packed;
+    std::shared_future<void> printed;
+    std::future<void> done;
+};
+
+LineRun StartLine(const QByteArray& text, int number, const std::shared_future<void>& printedBefore,
+                  std::atomic<int>* worst)
+{
+    LineRun run;
+    run.paths = OutputPaths(text);
+    auto packed = std::make_shared<std::promise<void>>();
+    auto printed = std::make_shared<std::promise<void>>();
+    run.packed = packed->get_future().share();
+    run.printed = printed->get_future().share();
+    run.done = std::async(std::launch::async, [text, number, printedBefore, worst, packed, printed] {
+        auto signalled = std::make_shared<std::once_flag>();
+        const auto signalPacked = [packed, signalled] { std::call_once(*signalled, [&packed] { packed->set_value(); }); };
+        const BatchLine line = MakeLine(text, number, signalPacked);
+        signalPacked();
+        int seen = worst->load();
+        while (int(line.exit) > seen && !worst->compare_exchange_weak(seen, int(line.exit))) {
+        }
+        const QJsonObject json = LineJson(line);
+        if (printedBefore.valid())
+            printedBefore.wait();
+        PrintJsonLine(json);
+        // A build server reads each answer as its order ends.
+        std::fflush(stdout);
+        printed->set_value();
+    });
+    return run;
 }
 
 } // namespace
@@ -177,31 +211,31 @@ OrderExit RunBatch(const QString& path)
         PrintError(error);
         return OrderUsageError;
     }
-    OrderExit worst = OrderWritten;
+    std::atomic<int> worst{int(OrderWritten)};
     int number = 0;
-    // Each line is summed and printed on its own thread while the next order
-    // is made: its archiver runs meanwhile. One line at a time is pending,
-    // so the lines come out in the list's order, each as soon as it is made.
-    std::future<void> pending;
-    QStringList pendingPaths;
+    // Two lines at most are on their way: one putting its files in place
+    // while the next one is made. A line that writes the files of the one
+    // before waits until that one is done.
+    std::vector<LineRun> runs;
+    std::shared_future<void> printed;
     for (const QByteArray& text : list.split('\n')) {
         ++number;
         if (text.trimmed().isEmpty())
             continue;
-        if (pending.valid() && Overwrites(text, pendingPaths))
-            pending.get();
-        auto line = std::make_shared<BatchLine>(MakeLine(text, number));
-        worst = std::max(worst, line->exit);
-        if (pending.valid())
-            pending.get();
-        pendingPaths = WrittenPaths(*line);
-        pending = std::async(std::launch::async, [line] {
-            PrintJsonLine(LineJson(*line));
-            // A build server reads each answer as its order ends.
-            std::fflush(stdout);
-        });
+        if (!runs.empty()) {
+            LineRun& last = runs.back();
+            if (SharePaths(OutputPaths(text), last.paths))
+                last.done.wait();
+            else
+                last.packed.wait();
+            for (size_t i = 0; i + 1 < runs.size(); ++i)
+                runs[i].done.wait();
+            runs.erase(runs.begin(), runs.end() - 1);
+        }
+        runs.push_back(StartLine(text, number, printed, &worst));
+        printed = runs.back().printed;
     }
-    if (pending.valid())
-        pending.get();
-    return worst;
+    for (LineRun& run : runs)
+        run.done.wait();
+    return OrderExit(worst.load());
 }

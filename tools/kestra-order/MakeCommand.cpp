@@ -182,6 +182,7 @@ void Write(const MakeRequest& request, MakeOutcome* outcome)
     // The form is made while the archiver packs the images.
     outcome->content = ComposeFiles(outcome->order);
     OrderWriter writer;
+    writer.afterPack = request.packed;
     QString formError;
     writer.formWhilePacking = [outcome, &formError](QByteArray* form, QString* error) {
         if (!ComposeForm(outcome->order, form, error)) {

@@ -12,6 +12,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 struct MakeRequest
 {
     QString chip;
@@ -28,6 +30,10 @@ struct MakeRequest
     // By OrderImage: packed as the file is, whatever it looks like (--raw,
     // and a re-order's images, which are the previous archive's bytes).
     bool rawImages[kOrderImageCount] = {};
+    // Called once the archiver has ended, before the files are synced and
+    // put in place (a batch starts on its next order then); not called when
+    // the order stops before its pack.
+    std::function<void()> packed;
 };
 
 struct MakeOutcome
