@@ -4,6 +4,8 @@
 
 #include "OrderToolFixture.h"
 
+#include <QCryptographicHash>
+
 #include <vector>
 
 namespace {
@@ -164,4 +166,51 @@ TEST_F(BatchTest, TheRunsExitCodeSaysWhetherEveryOrderWasWritten)
     EXPECT_EQ(missing.nExit, 2);
     EXPECT_TRUE(missing.out.isEmpty());
     EXPECT_TRUE(missing.err.contains("no-such-list")) << missing.err.toStdString();
+}
+
+// Orders made one after another overlap (the next is made while the one
+// before puts its files in place): every answer still tells of its own
+// files, and orders that write the same files take their turns.
+TEST_F(BatchTest, OverlappingOrdersEachAnswerForTheirOwnFiles)
+{
+    ASSERT_TRUE(QDir().mkpath(Work("out")));
+    ASSERT_TRUE(QDir().mkpath(Work("alone")));
+    const char* const kForms[] = {"a", "a", "b", "b", "a", "c", "b"};
+    QByteArray list;
+    QStringList archives;  // each line's archive as make writes it on its own
+    for (int i = 0; i < int(std::size(kForms)); ++i) {
+        const QString image = MakeImage(QStringLiteral("app%1.bin").arg(i), 0x3000 + 0x100 * i, 10 + i);
+        QJsonObject order = Order("VX31B32F", Work(QStringLiteral("out/%1.frm").arg(kForms[i])));
+        order["aprom"] = image;
+        order["overwrite"] = true;
+        list += Line(order);
+        const QString alone = Work(QStringLiteral("alone/%1.frm").arg(kForms[i]));
+        ASSERT_EQ(Tool({"make", "-q", "--chip", "VX31B32F", "--form", alone, "--customer", "Acme", "--code", "0042",
+                        "--aprom", image, "--overwrite"})
+                      .nExit,
+                  0);
+        archives << QString::fromLatin1(
+            QCryptographicHash::hash(Read(Work(QStringLiteral("alone/%1.7z").arg(kForms[i]))), QCryptographicHash::Sha256)
+                .toHex());
+    }
+    const ToolRun run = Tool({"batch", List(list)});
+    EXPECT_EQ(run.nExit, 0) << run.err.toStdString();
+    const QList<QJsonObject> answers = Answers(run.out);
+    ASSERT_EQ(answers.size(), int(std::size(kForms))) << run.out.toStdString();
+    for (int i = 0; i < answers.size(); ++i) {
+        SCOPED_TRACE(i + 1);
+        EXPECT_EQ(answers[i]["line"].toInt(), i + 1);
+        EXPECT_EQ(answers[i]["exitCode"].toInt(), 0) << QJsonDocument(answers[i]).toJson().toStdString();
+        QString archive;
+        for (const QJsonValue file : answers[i]["files"].toArray())
+            if (file["kind"].toString() == "archive")
+                archive = file["sha256"].toString();
+        EXPECT_EQ(archive, archives[i]);
+    }
+    // What is left is each form's last order.
+    for (const char* form : {"a", "b", "c"}) {
+        SCOPED_TRACE(form);
+        EXPECT_EQ(Read(Work(QStringLiteral("out/%1.7z").arg(form))),
+                  Read(Work(QStringLiteral("alone/%1.7z").arg(form))));
+    }
 }
