@@ -6,6 +6,7 @@
 // own work is the ratio of the two.
 
 #include "KestraLib.h"
+#include "PairedFigures.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -180,13 +181,6 @@ double TimedRunMs(benchmark::State& state, const QString& program, const QString
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n == 0 ? 0 : n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
 // make and raw `7zr a` in turn, pair by pair, so that a machine whose load
 // drifts during the run moves both alike: the median of the pairs' ratios,
 // and each side's median time. Each side writes where its last output was
@@ -200,7 +194,7 @@ void BM_MakeOverRaw(benchmark::State& state)
     const QStringList makeArgs = order.MakeArgs(form);
     const QString archive = order.dir.filePath("paired_raw.7z");
     const QStringList rawArgs = order.RawArgs(archive);
-    std::vector<double> makeMs, rawMs, ratios;
+    PairedFigures figures;
     for (auto _ : state) {
         for (const QString& made : {form, order.dir.filePath("out/paired.7z"), order.dir.filePath("out/paired_Readme.txt"),
                                     archive})
@@ -209,13 +203,9 @@ void BM_MakeOverRaw(benchmark::State& state)
         const double make = raw < 0 ? -1 : TimedRunMs(state, kTool, makeArgs);
         if (make < 0)
             break;
-        rawMs.push_back(raw);
-        makeMs.push_back(make);
-        ratios.push_back(make / raw);
+        figures.Add(make, raw);
     }
-    state.counters["make_ms"] = Median(makeMs);
-    state.counters["raw_ms"] = Median(rawMs);
-    state.counters["ratio"] = Median(ratios);
+    figures.Report(state, "make", "raw");
 }
 
 // Interleaved: each of the tool's figures beside the archiver's of the same files.

@@ -3,6 +3,8 @@
 // real X11 window, from start to its main dialog shown on screen. Each against
 // a bare Qt dialog program started the same way.
 
+#include "PairedFigures.h"
+
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -89,13 +91,6 @@ QProcessEnvironment XcbEnvironment(const QTemporaryDir& home)
     return env;
 }
 
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
 // Milliseconds of one whole run, or a negative number when it failed.
 double TimedRun(const QString& strProgram, const QProcessEnvironment& env, const QStringList& arguments = {})
 {
@@ -134,7 +129,7 @@ void BM_XcbStartUpPaired(benchmark::State& state)
         state.SkipWithError(strMessage.c_str());
         return;
     }
-    std::vector<double> kestra, bare, ratio;
+    PairedFigures figures;
     bool bKestraFirst = true;
     for (auto _ : state) {
         double fKestra = 0, fBare = 0;
@@ -151,14 +146,10 @@ void BM_XcbStartUpPaired(benchmark::State& state)
             return;
         }
         state.SetIterationTime((fKestra + fBare) / 1e3);
-        kestra.push_back(fKestra);
-        bare.push_back(fBare);
-        ratio.push_back(fKestra / fBare);
+        figures.Add(fKestra, fBare);
     }
-    state.counters["kestra_ms"] = Median(kestra);
-    state.counters["bare_ms"] = Median(bare);
-    state.counters["ratio"] = Median(ratio);
-    state.counters["ratio_max"] = *std::max_element(ratio.begin(), ratio.end());
+    figures.Report(state, "kestra", "bare");
+    state.counters["ratio_max"] = figures.LargestRatio();
 }
 }
 

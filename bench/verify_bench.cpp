@@ -6,6 +6,7 @@
 // up on a machine whose load drifts.
 
 #include "KestraLib.h"
+#include "PairedFigures.h"
 #include "ModuleInfo.h"
 #include "OrderVerify.h"
 
@@ -112,32 +113,20 @@ double TimedRunMs(const QString& program, const QStringList& args)
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n == 0 ? 0 : n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
 // The archiver's `t` and then `kestra-order verify` of the same order, pair
-// by pair, so that a machine whose load drifts during the run moves both
-// alike: the median of the pairs' ratios, and each side's median time.
+// by pair.
 void BM_VerifyOverArchiverTest(benchmark::State& state)
 {
     const QString form = Order().form;
     const QString archive = QString(form).replace(".frm", ".7z");
     const QString archiver = FindArchiver();
-    std::vector<double> verifyMs, testMs, ratios;
+    PairedFigures figures;
     for (auto _ : state) {
         const double test = TimedRunMs(archiver, {"t", "-bd", "--", archive});
         const double verify = TimedRunMs(KESTRA_BIN_DIR "/kestra-order", {"verify", form, "-q"});
-        testMs.push_back(test);
-        verifyMs.push_back(verify);
-        ratios.push_back(verify / test);
+        figures.Add(verify, test);
     }
-    state.counters["verify_ms"] = Median(verifyMs);
-    state.counters["test_ms"] = Median(testMs);
-    state.counters["ratio"] = Median(ratios);
+    figures.Report(state, "verify", "test");
 }
 BENCHMARK(BM_VerifyOverArchiverTest)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(60);
 
