@@ -154,11 +154,11 @@ struct LineRun
     std::future<void> done;
 };
 
-LineRun StartLine(const QByteArray& text, int number, const std::shared_future<void>& printedBefore,
-                  std::atomic<int>* worst)
+LineRun StartLine(const QByteArray& text, int number, const QStringList& paths,
+                  const std::shared_future<void>& printedBefore, std::atomic<int>* worst)
 {
     LineRun run;
-    run.paths = OutputPaths(text);
+    run.paths = paths;
     auto packed = std::make_shared<std::promise<void>>();
     auto printed = std::make_shared<std::promise<void>>();
     run.packed = packed->get_future().share();
@@ -222,9 +222,10 @@ OrderExit RunBatch(const QString& path)
         ++number;
         if (text.trimmed().isEmpty())
             continue;
+        const QStringList paths = OutputPaths(text);
         if (!runs.empty()) {
             LineRun& last = runs.back();
-            if (SharePaths(OutputPaths(text), last.paths))
+            if (SharePaths(paths, last.paths))
                 last.done.wait();
             else
                 last.packed.wait();
@@ -232,7 +233,7 @@ OrderExit RunBatch(const QString& path)
                 runs[i].done.wait();
             runs.erase(runs.begin(), runs.end() - 1);
         }
-        runs.push_back(StartLine(text, number, printed, &worst));
+        runs.push_back(StartLine(text, number, paths, printed, &worst));
         printed = runs.back().printed;
     }
     for (LineRun& run : runs)
