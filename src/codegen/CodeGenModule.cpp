@@ -144,24 +144,23 @@ bool C_CodeGenModule::RenderToText(const std::string& strTemplate, std::string& 
         return Fail(QStringLiteral("sections nested deeper than %1 levels (line %2)")
                         .arg(kMaxSectionNesting)
                         .arg(nesting.nLine));
-    {
-        // Errors are reported against the template as written.
-        mustache::mustache check(strTemplate);
-        if (!check.is_valid())
+    // The renderer keeps the line break of a hidden section's standalone
+    // lines; cut those lines down to their tags first, so that they vanish
+    // as the template guide says. Cutting only drops blanks around tags, so
+    // the template is parsed once, as cut; only a template that fails is
+    // parsed as written, to report the error against its own lines.
+    mustache::mustache tmpl(WithoutStandaloneTagLines(strTemplate, spans));
+    if (!tmpl.is_valid()) {
+        mustache::mustache written(strTemplate);
+        if (!written.is_valid())
             return Fail(
-                QStringLiteral("syntax error: %1").arg(DescribeSyntaxError(check.error_message(), strTemplate)));
+                QStringLiteral("syntax error: %1").arg(DescribeSyntaxError(written.error_message(), strTemplate)));
+        return Fail(QStringLiteral("syntax error: %1").arg(QString::fromStdString(ShortenQuoted(tmpl.error_message()))));
     }
     // The renderer shows a name it cannot resolve as nothing; a form with a
     // silently empty field must not leave here.
     if (!CheckNames(strTemplate))
         return false;
-
-    // The renderer keeps the line break of a hidden section's standalone
-    // lines; cut those lines down to their tags first, so that they vanish
-    // as the template guide says.
-    mustache::mustache tmpl(WithoutStandaloneTagLines(strTemplate, spans));
-    if (!tmpl.is_valid())
-        return Fail(QStringLiteral("syntax error: %1").arg(QString::fromStdString(ShortenQuoted(tmpl.error_message()))));
 
     mustache::data root(mustache::data::type::object);
     for (const auto& [strName, pTable] : m_named) {

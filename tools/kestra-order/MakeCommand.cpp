@@ -12,6 +12,8 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <future>
+#include <utility>
 
 namespace {
 
@@ -174,22 +176,39 @@ OrderExit ExitOf(OrderWriteStatus status)
     return OrderWriteFailed;
 }
 
+struct MadeForm
+{
+    QByteArray form;
+    QString error;
+    bool made = false;
+};
+
 void Write(const MakeRequest& request, MakeOutcome* outcome)
 {
     const OrderPaths& paths = outcome->order.paths;
     if (!MakeFolder(paths, outcome))
         return;
-    // The form is made while the archiver packs the images.
     outcome->content = ComposeFiles(outcome->order);
+    // The form is made on a thread of its own from here on: while the files
+    // are staged and the archiver starts, a second processor has nothing else
+    // to do, and once the archiver packs, a form made beside it takes its
+    // time from the archiver. The order is not changed until it is joined;
+    // every way out of this function joins it.
+    std::future<MadeForm> formMade = std::async(std::launch::async, [&order = std::as_const(outcome->order)] {
+        MadeForm made;
+        made.made = ComposeForm(order, &made.form, &made.error);
+        return made;
+    });
     OrderWriter writer;
     writer.afterPack = request.packed;
     QString formError;
-    writer.formWhilePacking = [outcome, &formError](QByteArray* form, QString* error) {
-        if (!ComposeForm(outcome->order, form, error)) {
-            formError = *error;
+    writer.formWhilePacking = [outcome, &formError, &formMade](QByteArray* form, QString* error) {
+        MadeForm made = formMade.get();
+        if (!made.made) {
+            *error = formError = made.error;
             return false;
         }
-        outcome->content.form = *form;
+        *form = outcome->content.form = made.form;
         return true;
     };
     OrderWriteOptions options;
