@@ -5,6 +5,10 @@
 
 namespace {
 
+// The archiver's last line when all went well, whole; it prints it after
+// closing the archive.
+const char* const kWrittenLine = "\nEverything is Ok\n";
+
 QString ExitDescription(const C_ChildProcess& child, bool bEnded)
 {
     if (!bEnded)
@@ -46,13 +50,17 @@ bool ArchiverPack::Start(const QStringList& files, const QString& newArchivePath
     return true;
 }
 
+bool ArchiverPack::AwaitWritten()
+{
+    return m_started && m_child.ReadUntil(m_output, QByteArray(kWrittenLine), -1);
+}
+
 bool ArchiverPack::Finish(QString* error)
 {
-    QByteArray output;
-    const bool bEnded = m_started && m_child.ReadAll(output);
-    if (bEnded && m_child.ExitedNormally() && m_child.ExitCode() == 0 && output.contains("Everything is Ok"))
+    const bool bEnded = m_started && m_child.ReadAll(m_output);
+    if (bEnded && m_child.ExitedNormally() && m_child.ExitCode() == 0 && m_output.contains("Everything is Ok"))
         return true;
-    m_reason = QStringLiteral("(%1):\n%2").arg(ExitDescription(m_child, bEnded), FromAnsi(output));
+    m_reason = QStringLiteral("(%1):\n%2").arg(ExitDescription(m_child, bEnded), FromAnsi(m_output));
     *error = QStringLiteral("Packing %1 failed %2").arg(m_archive, m_reason);
     return false;
 }

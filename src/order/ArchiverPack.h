@@ -22,6 +22,12 @@ public:
     // false with *error. An archiver that cannot be started is said by Finish.
     bool Start(const QStringList& files, const QString& newArchivePath, QString* error);
 
+    // Waits until the archiver prints its success text, which it does once
+    // the archive is written and closed, or until it ends. True when the text
+    // came: the archive's bytes may then be synced while the archiver ends.
+    // Finish still decides whether the pack succeeded.
+    bool AwaitWritten();
+
     // Waits for the archiver. True when it ended normally with code 0 and
     // printed its success text; otherwise false with *error, "Packing
     // <archive> failed (<how it ended>):\n<its output>". Nothing is logged.
@@ -32,6 +38,7 @@ public:
 
 private:
     C_ChildProcess m_child;
+    QByteArray m_output;
     QString m_archive;
     QString m_reason;
     bool m_started = false;

@@ -172,6 +172,31 @@ bool StageImages(const QString& staging, const QList<ArchiveImage>& images, QStr
     return true;
 }
 
+// The staged archive's size and modification time: whether the archiver
+// wrote to it after a point.
+struct StagedArchiveMark
+{
+    off_t size = -1;
+    struct timespec modified {};
+
+    static StagedArchiveMark Of(const QString& staging)
+    {
+        StagedArchiveMark mark;
+        struct stat info {};
+        if (::stat(Native(QDir(staging).filePath(QString::fromLatin1(kStagedArchive))).constData(), &info) == 0) {
+            mark.size = info.st_size;
+            mark.modified = info.st_mtim;
+        }
+        return mark;
+    }
+
+    bool operator!=(const StagedArchiveMark& other) const
+    {
+        return size != other.size || size < 0 || modified.tv_sec != other.modified.tv_sec
+               || modified.tv_nsec != other.modified.tv_nsec;
+    }
+};
+
 // The staged copies are no part of the order: they go, unsynced, while the
 // order's files are synced.
 std::future<void> RemoveStagedImages(const QString& staging, bool staged)
@@ -193,8 +218,10 @@ enum class RunEnd
 // archiver is started first, so that the form is made and written while it
 // packs. What besidePack says (a form that cannot be made, a stop) comes
 // before a pack that failed; a pack left unfinished is stopped with it.
+// whenWritten runs once the archiver says the archive is written, while the
+// archiver ends; whether the pack succeeded is known only on return.
 RunEnd PackBesides(const QString& staging, const QList<ArchiveImage>& images, const std::function<RunEnd()>& besidePack,
-                   QString* error)
+                   const std::function<void()>& whenWritten, QString* error)
 {
     ArchiverPack pack;
     QString packError;
@@ -212,7 +239,11 @@ RunEnd PackBesides(const QString& staging, const QList<ArchiveImage>& images, co
     const RunEnd beside = besidePack();
     if (beside != RunEnd::Done)
         return beside;
-    if (images.isEmpty() || (started && pack.Finish(&packError)))
+    if (images.isEmpty())
+        return RunEnd::Done;
+    if (started && pack.AwaitWritten())
+        whenWritten();
+    if (started && pack.Finish(&packError))
         return RunEnd::Done;
     *error = packError;
     return RunEnd::Failed;
@@ -380,16 +411,40 @@ RunEnd StageOrder(const QString& staging, const OrderContent& content, const For
             return RunEnd::Failed;
         return step(OrderWriteStep::ReadmeWritten) ? RunEnd::Done : RunEnd::Stopped;
     };
-    const RunEnd packed = PackBesides(staging, content.images, formAndReadme, error);
+    // The files are synced, and the staged images go, as soon as the
+    // archiver has written the archive, while it ends. Both are joined
+    // before the folder is renamed, and on every way out.
+    QString syncError;
+    std::future<bool> syncing;
+    std::future<void> imagesGone;
+    StagedArchiveMark written;
+    const auto whenWritten = [&] {
+        imagesGone = RemoveStagedImages(staging, true);
+        for (const OrderFile& file : files)
+            KeepPermissions(QDir(staging).filePath(file.staged), file.target);
+        written = StagedArchiveMark::Of(staging);
+        syncing = std::async(std::launch::async, [&] { return SyncStaged(staging, files, &syncError); });
+    };
+    const RunEnd packed = PackBesides(staging, content.images, formAndReadme, whenWritten, error);
     if (packed != RunEnd::Done)
         return packed;
-    // Joined before the folder is renamed, and on every way out.
-    std::future<void> imagesGone = RemoveStagedImages(staging, !content.images.isEmpty());
+    if (!imagesGone.valid())
+        imagesGone = RemoveStagedImages(staging, !content.images.isEmpty());
     if (!step(OrderWriteStep::Packed))
         return RunEnd::Stopped;
-    for (const OrderFile& file : files)
-        KeepPermissions(QDir(staging).filePath(file.staged), file.target);
-    const bool synced = SyncStaged(staging, files, error);
+    bool synced = false;
+    if (syncing.valid()) {
+        synced = syncing.get();
+        if (!synced)
+            *error = syncError;
+        // Anything the archiver wrote after its last line is synced too.
+        if (synced && written != StagedArchiveMark::Of(staging))
+            synced = SyncPath(QDir(staging).filePath(QString::fromLatin1(kStagedArchive)), O_RDONLY, error);
+    } else {
+        for (const OrderFile& file : files)
+            KeepPermissions(QDir(staging).filePath(file.staged), file.target);
+        synced = SyncStaged(staging, files, error);
+    }
     if (imagesGone.valid())
         imagesGone.wait();
     if (!synced)
