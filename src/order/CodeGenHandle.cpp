@@ -5,17 +5,19 @@
 #include "PathHelpers.h"
 #include "ZyLog.h"
 
+#include <QFile>
 #include <QLibrary>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#else
+#include <dlfcn.h>
+#endif
 
 namespace {
 
 const char* const kLogSource = "ConfigurationDlgBase";
 
-#ifdef Q_OS_WIN
-const char* const kEngineFileName = "ZyCodeGen.dll";
-#else
-const char* const kEngineFileName = "libZyCodeGen.so";
-#endif
 
 void LogError(const QString& strMessage, int nLine)
 {
@@ -23,6 +25,12 @@ void LogError(const QString& strMessage, int nLine)
 }
 
 } // namespace
+
+#ifdef Q_OS_WIN
+const char* const CodeGenHandle::kModuleFileName = "ZyCodeGen.dll";
+#else
+const char* const CodeGenHandle::kModuleFileName = "libZyCodeGen.so";
+#endif
 
 CodeGenHandle::CodeGenHandle() = default;
 
@@ -59,10 +67,29 @@ void CodeGenHandle::Reset()
     m_pModule.reset();
 }
 
+std::shared_ptr<void> CodeGenHandle::KeepModuleLoaded()
+{
+    // A module reference of its own, not a QLibrary: the QLibrary objects of
+    // one file share one count, and a Load's unload would end this one too.
+    const QString strPath = JoinPath(ModuleFolder(), {QString::fromLatin1(kModuleFileName)});
+#ifdef Q_OS_WIN
+    HMODULE hModule = ::LoadLibraryW(reinterpret_cast<const wchar_t*>(strPath.utf16()));
+    if (hModule == nullptr)
+        return {};
+    return std::shared_ptr<void>(hModule, [](void* h) { ::FreeLibrary(static_cast<HMODULE>(h)); });
+#else
+    // The flags QLibrary loads with, so that its load finds this one.
+    void* pHandle = ::dlopen(QFile::encodeName(strPath).constData(), RTLD_LAZY | RTLD_LOCAL);
+    if (pHandle == nullptr)
+        return {};
+    return std::shared_ptr<void>(pHandle, [](void* h) { ::dlclose(h); });
+#endif
+}
+
 CodeGenHandle CodeGenHandle::Load()
 {
     CodeGenHandle handle;
-    const QString strPath = JoinPath(ModuleFolder(), {QString::fromLatin1(kEngineFileName)});
+    const QString strPath = JoinPath(ModuleFolder(), {QString::fromLatin1(kModuleFileName)});
     auto pModule = std::make_unique<QLibrary>(strPath);
     if (!pModule->load())
     {

@@ -22,6 +22,14 @@ public:
     // then holds no engine (and no module unless the module itself loaded).
     static CodeGenHandle Load();
 
+    // The module's file name in the library's folder.
+    static const char* const kModuleFileName;
+
+    // Loads the engine module, and keeps it loaded while the returned value
+    // lives, without making an engine: a Load meanwhile finds the module
+    // loaded already. Empty (nothing logged) when it cannot be loaded.
+    static std::shared_ptr<void> KeepModuleLoaded();
+
     // The engine, null when none could be made.
     I_CodeGenModule* Engine() const { return m_pEngine; }
     explicit operator bool() const { return m_pEngine != nullptr; }

@@ -58,32 +58,75 @@ bool TemplateSource(QString* archive, QString* archiver, QString* error)
 // Templates taken out once per process, by archive and name, and kept in the
 // user's private cache: the archive's key derivation costs more than the
 // rest of a form. The cache is used only where the archive could be opened.
-bool CachedFormTemplate(const QString& templateName, QByteArray* text, QString* error)
+class FormTemplates
 {
-    static QMutex mutex;
-    static QHash<QString, QByteArray> cache;
-    const QString key = TemplateArchivePath() + QLatin1Char('\n') + templateName;
-    QMutexLocker lock(&mutex);
-    const auto found = cache.constFind(key);
-    if (found != cache.constEnd()) {
-        *text = *found;
+public:
+    // The template, taken out of the archive when neither this process nor
+    // the private cache has it; false with *error (logged) as
+    // ExtractFormTemplate fails.
+    bool Get(const QString& templateName, QByteArray* text, QString* error)
+    {
+        QMutexLocker lock(&m_mutex);
+        if (FindKnown(templateName, text))
+            return true;
+        QString archive;
+        QString archiver;
+        if (!TemplateSource(&archive, &archiver, error))
+            return false;
+        const PrivateCache kept = PrivateCache::ForUser();
+        if (!kept.Find(archive, templateName, text)) {
+            if (!ExtractFormTemplate(templateName, text, error))
+                return false;
+            // One that cannot be kept is taken out again by the next process.
+            QString ignored;
+            kept.Keep(archive, templateName, *text, &ignored);
+        }
+        m_known.insert(Key(templateName), *text);
         return true;
     }
-    QString archive;
-    QString archiver;
-    if (!TemplateSource(&archive, &archiver, error))
-        return false;
-    const PrivateCache kept = PrivateCache::ForUser();
-    if (!kept.Find(archive, templateName, text)) {
-        if (!ExtractFormTemplate(templateName, text, error))
-            return false;
-        // One that cannot be kept is taken out again by the next process.
-        QString ignored;
-        kept.Keep(archive, templateName, *text, &ignored);
+
+    // Whether the template is known without taking it out: held by this
+    // process, or found in the private cache (and held from now on). Says
+    // nothing of a template it does not find.
+    bool Known(const QString& templateName)
+    {
+        QMutexLocker lock(&m_mutex);
+        QByteArray text;
+        return FindKnown(templateName, &text);
     }
-    cache.insert(key, *text);
-    return true;
-}
+
+    static FormTemplates& Instance()
+    {
+        static FormTemplates templates;
+        return templates;
+    }
+
+private:
+    static QString Key(const QString& templateName)
+    {
+        return TemplateArchivePath() + QLatin1Char('\n') + templateName;
+    }
+
+    bool FindKnown(const QString& templateName, QByteArray* text)
+    {
+        const QString key = Key(templateName);
+        const auto found = m_known.constFind(key);
+        if (found != m_known.constEnd()) {
+            *text = *found;
+            return true;
+        }
+        // As Get: only where the archive and the archiver are there.
+        const QString archive = TemplateArchivePath();
+        if (!QFileInfo::exists(archive) || FindArchiver().isEmpty()
+            || !PrivateCache::ForUser().Find(archive, templateName, text))
+            return false;
+        m_known.insert(key, *text);
+        return true;
+    }
+
+    QMutex m_mutex;
+    QHash<QString, QByteArray> m_known;
+};
 
 void FillValueTable(I_CodeGenModule* engine, const FormValueList& values)
 {
@@ -181,6 +224,13 @@ QByteArray FormTrailer(quint32 crc)
            + QString::asprintf("%08X", crc).toLatin1();
 }
 
+std::shared_ptr<void> PrepareTemplateForm(const QString& templateName)
+{
+    std::shared_ptr<void> module = CodeGenHandle::KeepModuleLoaded();
+    FormTemplates::Instance().Known(templateName);
+    return module;
+}
+
 bool RenderTemplateForm(const QString& templateName, const FormValueList& values, QByteArray* form,
                         QString* error)
 {
@@ -191,7 +241,7 @@ bool RenderTemplateForm(const QString& templateName, const FormValueList& values
         return false;
     }
     QByteArray templateText;
-    if (!CachedFormTemplate(templateName, &templateText, error))
+    if (!FormTemplates::Instance().Get(templateName, &templateText, error))
         return false;
     FillValueTable(engine.Engine(), values);
     QByteArray body;

@@ -10,12 +10,21 @@
 #include <QByteArray>
 #include <QString>
 
+#include <memory>
+
 // False with *error, the message the dialogs show for the failure ("Fail to
 // create code gen engine.", "Cannot find template file archive: ...", the
 // engine's own text), when the form cannot be made; nothing is written
 // anywhere but a private temporary folder, which is gone on return.
 bool RenderTemplateForm(const QString& templateName, const FormValueList& values, QByteArray* form,
                         QString* error);
+
+// What rendering templateName needs before its values are known, made ready
+// on whatever thread calls it: the engine module loaded (it stays loaded
+// while the returned value lives, so that the render's own load finds it)
+// and the template read from the user's private cache. Nothing is reported
+// or taken out of the archive here: the render does both as it always did.
+std::shared_ptr<void> PrepareTemplateForm(const QString& templateName);
 
 // The template templateName exactly as "FormTempl.info" beside the library
 // stores it, taken out by the archiver through a pipe (the password goes on

@@ -2,6 +2,7 @@
 
 #include "ChipDelivery.h"
 #include "ChipItemRegistry.h"
+#include "FormRendering.h"
 #include "ItemProperty.h"
 #include "OptionsFile.h"
 #include "OrderCodec.h"
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <future>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -176,39 +178,89 @@ OrderExit ExitOf(OrderWriteStatus status)
     return OrderWriteFailed;
 }
 
-struct MadeForm
+// The order's form, made on a thread of its own. What does not depend on the
+// order's values (the engine module, the template) is made ready while the
+// images load and the order is judged; the form itself once Make says the
+// order is complete, while its files are staged and the archiver starts: a
+// second processor has little else to do then, and a form made later, beside
+// the archiver, takes its time from the archiver. The thread reads nothing
+// of the order before Make, and the order is not changed after it; a form
+// never asked for is not made, and the thread is always joined.
+class FormBeside
 {
-    QByteArray form;
-    QString error;
-    bool made = false;
+public:
+    explicit FormBeside(const Order& order)
+    {
+        std::future<bool> go = m_go.get_future();
+        m_made = std::async(std::launch::async,
+                            [&order, templateName = order.family->templateName, go = std::move(go)]() mutable {
+                                const std::shared_ptr<void> ready =
+                                    templateName.isEmpty() ? nullptr : PrepareTemplateForm(templateName);
+                                Made made;
+                                if (go.get())
+                                    made.made = ComposeForm(order, &made.form, &made.error);
+                                return made;
+                            });
+    }
+    FormBeside(const FormBeside&) = delete;
+    FormBeside& operator=(const FormBeside&) = delete;
+
+    ~FormBeside()
+    {
+        Tell(false);
+    }
+
+    void Make()
+    {
+        Tell(true);
+    }
+
+    // The form made, or false with *error.
+    bool Take(QByteArray* form, QString* error)
+    {
+        Tell(true);
+        Made made = m_made.get();
+        *form = made.form;
+        *error = made.error;
+        return made.made;
+    }
+
+private:
+    struct Made
+    {
+        QByteArray form;
+        QString error;
+        bool made = false;
+    };
+
+    void Tell(bool make)
+    {
+        if (!m_told)
+            m_go.set_value(make);
+        m_told = true;
+    }
+
+    std::promise<bool> m_go;
+    bool m_told = false;
+    std::future<Made> m_made;
 };
 
-void Write(const MakeRequest& request, MakeOutcome* outcome)
+void Write(const MakeRequest& request, FormBeside* formBeside, MakeOutcome* outcome)
 {
     const OrderPaths& paths = outcome->order.paths;
     if (!MakeFolder(paths, outcome))
         return;
     outcome->content = ComposeFiles(outcome->order);
-    // The form is made on a thread of its own from here on: while the files
-    // are staged and the archiver starts, a second processor has nothing else
-    // to do, and once the archiver packs, a form made beside it takes its
-    // time from the archiver. The order is not changed until it is joined;
-    // every way out of this function joins it.
-    std::future<MadeForm> formMade = std::async(std::launch::async, [&order = std::as_const(outcome->order)] {
-        MadeForm made;
-        made.made = ComposeForm(order, &made.form, &made.error);
-        return made;
-    });
+    formBeside->Make();
     OrderWriter writer;
     writer.afterPack = request.packed;
     QString formError;
-    writer.formWhilePacking = [outcome, &formError, &formMade](QByteArray* form, QString* error) {
-        MadeForm made = formMade.get();
-        if (!made.made) {
-            *error = formError = made.error;
+    writer.formWhilePacking = [outcome, &formError, formBeside](QByteArray* form, QString* error) {
+        if (!formBeside->Take(form, error)) {
+            formError = *error;
             return false;
         }
-        *form = outcome->content.form = made.form;
+        outcome->content.form = *form;
         return true;
     };
     OrderWriteOptions options;
@@ -240,6 +292,9 @@ MakeOutcome MakeOrder(const MakeRequest& request)
         return Stop(outcome, OrderRefused,
                     QStringLiteral("The customer name of this delivery is \"%1\"; it cannot be changed.").arg(fixedName));
     Order& order = outcome.order;
+    std::optional<FormBeside> formBeside;
+    if (!request.dryRun)
+        formBeside.emplace(order);
     order.customerName = request.customer;
     order.customerCode = request.code;
     order.paths = OrderPaths::ForForm(QFileInfo(request.form).absoluteFilePath());
@@ -256,6 +311,6 @@ MakeOutcome MakeOrder(const MakeRequest& request)
         return Stop(outcome, OrderRefused, ExistsText(order.paths));
     outcome.exit = OrderWritten;
     if (!request.dryRun)
-        Write(request, &outcome);
+        Write(request, &*formBeside, &outcome);
     return outcome;
 }
