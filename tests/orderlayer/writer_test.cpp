@@ -3,6 +3,7 @@
 
 #include "WriterFixture.h"
 
+#include "KestraLib.h"
 #include "OrderLock.h"
 
 #include <QElapsedTimer>
@@ -228,4 +229,62 @@ TEST_F(WriterTest, ImageGivenThroughALinkIsArchivedAsItsBytes)
     EXPECT_EQ(Member(m_paths.archive, "app.bin"), content.images[0].bytes);
     // The same archive as for the file itself: its mode and time, not the link's.
     EXPECT_EQ(ReadOrder(m_paths).archive, Expected(Content(1), "reference").archive);
+}
+
+// The files are synced once the archiver says the archive is written, while
+// it ends; what it does after that line still counts: bytes it adds are in
+// the placed archive, and a run that then fails leaves the old order.
+TEST_F(WriterTest, WhatTheArchiverDoesAfterItsLastLineDecidesTheOrder)
+{
+    struct Case
+    {
+        const char* name;
+        const char* after;  // shell commands after the success line
+        OrderWriteStatus status;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"adds bytes and ends well", "printf 'part2' >> \"$archive\"\nexit 0\n", OrderWriteStatus::Written, nullptr},
+        {"ends with an error", "exit 1\n", OrderWriteStatus::Failed, "(exit code 1)"},
+        {"is killed", "kill -9 $$\n", OrderWriteStatus::Failed, "(crashed)"},
+    };
+    ASSERT_EQ(OrderWriter().Write(m_paths, Content(1), {}).status, OrderWriteStatus::Written);
+
+    // A stand-in archiver first on the path: it writes part of the archive,
+    // prints the archiver's last line, waits, then does the case's part.
+    const QString bin = Path("bin");
+    ASSERT_TRUE(QDir().mkpath(bin));
+    struct PathFirst
+    {
+        explicit PathFirst(const QString& folder) : old(qgetenv("PATH"))
+        {
+            qputenv("PATH", QFile::encodeName(folder) + ":" + old);
+        }
+        ~PathFirst() { qputenv("PATH", old); }
+        const QByteArray old;
+    } pathFirst(bin);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const OrderBytes before = ReadOrder(m_paths);
+        const QString archiver = bin + "/7zr";
+        ASSERT_TRUE(WriteTestFile(archiver, QByteArray("#!/bin/sh\n"
+                                                       "while [ \"$1\" != \"--\" ]; do shift; done\n"
+                                                       "archive=\"$2\"\n"
+                                                       "printf 'part1' > \"$archive\"\n"
+                                                       "printf '\\nEverything is Ok\\n'\n"
+                                                       "sleep 0.2\n")
+                                                + c.after));
+        ::chmod(QFile::encodeName(archiver).constData(), 0755);
+        ASSERT_EQ(FindArchiver(), archiver) << "an archiver beside the library would be used";
+
+        const OrderWriteResult result = OrderWriter().Write(m_paths, Content(2), Overwriting());
+        EXPECT_EQ(result.status, c.status) << result.error.toStdString();
+        if (c.reason == nullptr) {
+            EXPECT_EQ(ReadOrder(m_paths).archive, QByteArray("part1part2"));
+            EXPECT_TRUE(StagingFoldersOf(m_paths).isEmpty());
+            continue;
+        }
+        EXPECT_TRUE(result.error.contains(QString::fromLatin1(c.reason))) << result.error.toStdString();
+        ExpectOnly(before);
+    }
 }
