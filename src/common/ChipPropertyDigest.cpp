@@ -3,8 +3,8 @@
 #include "EncryptPC1.h"
 #include "IniDocument.h"
 #include "RegularFile.h"
+#include "Sha256.h"
 
-#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -15,9 +15,9 @@ const QByteArray kHeader = QByteArrayLiteral("[ChipPropertyDigest]");
 const QByteArray kKey = QByteArrayLiteral("SHA256");
 const QByteArray kBom = QByteArrayLiteral("\xEF\xBB\xBF");
 
-QByteArray Sha256Hex(const QByteArray& bytes)
+QByteArray DigestHex(const QByteArray& bytes)
 {
-    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
+    return Sha256Hex(bytes).toLatin1();
 }
 
 // One line from *pos on, without its line end; *pos moves past the line end.
@@ -77,7 +77,7 @@ QByteArray WithChipDigest(const QByteArray& text)
 {
     const S_DigestParts parts = SplitDigest(text);
     const QByteArray eol = parts.body.contains("\r\n") ? QByteArrayLiteral("\r\n") : QByteArrayLiteral("\n");
-    return parts.bom + kHeader + eol + kKey + " = " + Sha256Hex(parts.body) + eol + parts.body;
+    return parts.bom + kHeader + eol + kKey + " = " + DigestHex(parts.body) + eol + parts.body;
 }
 
 ChipDigestState CheckChipDigest(const QByteArray& text)
@@ -85,7 +85,7 @@ ChipDigestState CheckChipDigest(const QByteArray& text)
     const S_DigestParts parts = SplitDigest(text);
     if (!parts.hasSection)
         return ChipDigestState::Absent;
-    return parts.value.toLower() == Sha256Hex(parts.body) ? ChipDigestState::Matches : ChipDigestState::Mismatch;
+    return parts.value.toLower() == DigestHex(parts.body) ? ChipDigestState::Matches : ChipDigestState::Mismatch;
 }
 
 int EncryptWithChipDigest(C_EncryptPC1& engine, const QString& source, const QString& destination,

@@ -1,8 +1,9 @@
 #pragma once
-// SHA-256 of an order's images and files. nettle uses the processor's SHA
-// instructions where it has them: a megabyte of firmware hashes in about a
-// millisecond, where QCryptographicHash takes over ten, and an order hashes
-// its images and its archive after the archiver has finished.
+// SHA-256 of an order's images and files, and of the chip data's text. nettle
+// uses the processor's SHA instructions where it has them: a megabyte of
+// firmware hashes in about a millisecond, where QCryptographicHash takes
+// over ten, and an order hashes its images and its archive after the
+// archiver has finished.
 
 #include <QByteArray>
 #include <QString>
