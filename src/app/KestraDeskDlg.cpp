@@ -158,14 +158,14 @@ void CKestraDeskDlg::CreateLogo()
 
 bool CKestraDeskDlg::LoadChipData()
 {
-    const QString strPath = ChipPropertyPath();
-    C_ItemProperty root(KestraAppConfig(ModuleFolder()), strPath);
-    if (!root.IsValid()) {
-        ZYLOG_AT(ZYLOG_ERROR, kSource, QStringLiteral("Fail to load config files %1").arg(strPath));
+    // The chips read below share the root's document: the file is read once.
+    C_ItemProperty* pRoot = GetChipPropertyRoot(KestraAppConfig(ModuleFolder()));
+    if (!pRoot->IsValid()) {
+        ZYLOG_AT(ZYLOG_ERROR, kSource, QStringLiteral("Fail to load config files %1").arg(ChipPropertyPath()));
         return false;
     }
-    FillChipDefaults(m_chipDefaults, &root, GetChipItem);
-    m_chipMenu.Build(&root, GetCustomerName(), GetChipItem);
+    FillChipDefaults(m_chipDefaults, pRoot, GetChipItem);
+    m_chipMenu.Build(pRoot, GetCustomerName(), GetChipItem);
     return true;
 }
 
@@ -173,8 +173,7 @@ void CKestraDeskDlg::BuildChipMenu()
 {
     if (!m_chipMenu.IsEmpty())
         return;
-    C_ItemProperty root(KestraAppConfig(ModuleFolder()), ChipPropertyPath());
-    m_chipMenu.Build(&root, GetCustomerName(), GetChipItem);
+    m_chipMenu.Build(GetChipPropertyRoot(KestraAppConfig(ModuleFolder())), GetCustomerName(), GetChipItem);
 }
 
 void CKestraDeskDlg::ChooseStartChip()

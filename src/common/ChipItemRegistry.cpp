@@ -15,6 +15,9 @@ namespace {
 struct ChipItemRegistry {
     // Chip names compared as exact text.
     std::map<QString, std::unique_ptr<C_ItemProperty>> items;
+    // Roots by section name; only ones with a document are kept.
+    std::map<QString, std::unique_ptr<C_ItemProperty>> roots;
+    std::unique_ptr<C_ItemProperty> failedRoot;  // the last root without a document
     std::function<void(const QString&)> reporter;
     QString fileError;  // why the last load of the file failed
 };
@@ -38,6 +41,10 @@ void Report(const QString& message)
 // and its section pool, so a parent named by many chips is one item.
 const C_ItemProperty* LoadedItem()
 {
+    for (const auto& entry : Registry().roots) {
+        if (entry.second->Document())
+            return entry.second.get();
+    }
     for (const auto& entry : Registry().items) {
         if (entry.second->Document())
             return entry.second.get();
@@ -45,9 +52,14 @@ const C_ItemProperty* LoadedItem()
     return nullptr;
 }
 
+QString ChipPropertyPath()
+{
+    return JoinPath(ModuleFolder(), {QStringLiteral("ChipProperty.cfg")});
+}
+
 std::unique_ptr<C_ItemProperty> CreateChipItem(const QString& chipName, QString* message)
 {
-    const QString path = JoinPath(ModuleFolder(), {QStringLiteral("ChipProperty.cfg")});
+    const QString path = ChipPropertyPath();
     if (!QFileInfo::exists(path)) {
         Registry().fileError.clear();
         *message = QStringLiteral("Cannot find file %1 to load chip item info[%2]").arg(path, chipName);
@@ -87,6 +99,22 @@ I_ItemProperty* GetChipItem(const QString& chipName)
     return result;
 }
 
+C_ItemProperty* GetChipPropertyRoot(const QString& rootName)
+{
+    auto& roots = Registry().roots;
+    const auto found = roots.find(rootName);
+    if (found != roots.end())
+        return found->second.get();
+    const C_ItemProperty* loaded = LoadedItem();
+    auto root = loaded ? loaded->Bind(rootName) : std::make_unique<C_ItemProperty>(rootName, ChipPropertyPath());
+    if (!root->Document()) {
+        // Kept alive until the next call, as the caller only looks at it.
+        Registry().failedRoot = std::move(root);
+        return Registry().failedRoot.get();
+    }
+    return roots.emplace(rootName, std::move(root)).first->second.get();
+}
+
 QString ChipPropertyFileError()
 {
     return Registry().fileError;
@@ -101,5 +129,7 @@ void ResetChipItemRegistryForTesting()
 {
     // Destroying a bound item never touches the document, so order is free.
     Registry().items.clear();
+    Registry().roots.clear();
+    Registry().failedRoot.reset();
     Registry().fileError.clear();
 }
