@@ -126,20 +126,21 @@ bool CKestraDeskDlg::OnInitDialog()
     if (!LoadChipData())
         return true;  // no chip and no selectors; "Next" then asks for an image
     SetWindowText(CaptionFrom(ModuleFolder()));
-    ChooseStartChip();
+    const DeskSettings store;
+    ChooseStartChip(store);
     m_pChipItem = m_strCurrentChip.isEmpty() ? nullptr : GetChipItem(PartNumber());
     EnableToolTips();
     UpdateData(false);
     CreateSelectors();
-    ReportUnusableSettings();
+    ReportUnusableSettings(store);
     return true;
 }
 
 // The choices of this run (chip, images) are then not kept: say so once,
 // when the window opens, rather than lose them without a word.
-void CKestraDeskDlg::ReportUnusableSettings()
+void CKestraDeskDlg::ReportUnusableSettings(const DeskSettings& store)
 {
-    const QString strProblem = DeskSettings().Problem();
+    const QString strProblem = store.Problem();
     if (!strProblem.isEmpty())
         Services().MessageBox(strProblem, QString(), MessageIcon::Information);
 }
@@ -176,9 +177,9 @@ void CKestraDeskDlg::BuildChipMenu()
     m_chipMenu.Build(GetChipPropertyRoot(KestraAppConfig(ModuleFolder())), GetCustomerName(), GetChipItem);
 }
 
-void CKestraDeskDlg::ChooseStartChip()
+void CKestraDeskDlg::ChooseStartChip(const DeskSettings& store)
 {
-    const QString strStored = DeskSettings().GetString(kLastSelectChip);
+    const QString strStored = store.GetString(kLastSelectChip);
     if (!strStored.isEmpty() && !m_chipMenu.FindIgnoringCase(strStored).isEmpty())
         m_strCurrentChip = strStored;  // shown as the user's store spells it
     else
