@@ -18,6 +18,7 @@ struct ChipItemRegistry {
     // Roots by section name; only ones with a document are kept.
     std::map<QString, std::unique_ptr<C_ItemProperty>> roots;
     std::unique_ptr<C_ItemProperty> failedRoot;  // the last root without a document
+    std::unique_ptr<C_ItemProperty> preloadedFailure;  // for the next call with its name
     std::function<void(const QString&)> reporter;
     QString fileError;  // why the last load of the file failed
 };
@@ -80,6 +81,18 @@ std::unique_ptr<C_ItemProperty> CreateChipItem(const QString& chipName, QString*
     return item;
 }
 
+// A root read now: kept when it has a document, else handed back.
+C_ItemProperty* ReadRoot(const QString& rootName, std::unique_ptr<C_ItemProperty>* failed)
+{
+    const C_ItemProperty* loaded = LoadedItem();
+    auto root = loaded ? loaded->Bind(rootName) : std::make_unique<C_ItemProperty>(rootName, ChipPropertyPath());
+    if (!root->Document()) {
+        *failed = std::move(root);
+        return failed->get();
+    }
+    return Registry().roots.emplace(rootName, std::move(root)).first->second.get();
+}
+
 } // namespace
 
 I_ItemProperty* GetChipItem(const QString& chipName)
@@ -101,18 +114,22 @@ I_ItemProperty* GetChipItem(const QString& chipName)
 
 C_ItemProperty* GetChipPropertyRoot(const QString& rootName)
 {
-    auto& roots = Registry().roots;
-    const auto found = roots.find(rootName);
-    if (found != roots.end())
+    ChipItemRegistry& registry = Registry();
+    const auto found = registry.roots.find(rootName);
+    if (found != registry.roots.end())
         return found->second.get();
-    const C_ItemProperty* loaded = LoadedItem();
-    auto root = loaded ? loaded->Bind(rootName) : std::make_unique<C_ItemProperty>(rootName, ChipPropertyPath());
-    if (!root->Document()) {
-        // Kept alive until the next call, as the caller only looks at it.
-        Registry().failedRoot = std::move(root);
-        return Registry().failedRoot.get();
+    if (registry.preloadedFailure && registry.preloadedFailure->GetName() == rootName) {
+        registry.failedRoot = std::move(registry.preloadedFailure);
+        return registry.failedRoot.get();
     }
-    return roots.emplace(rootName, std::move(root)).first->second.get();
+    // Kept alive until the next call when it failed, as the caller only looks at it.
+    return ReadRoot(rootName, &registry.failedRoot);
+}
+
+void PreloadChipPropertyRoot(const QString& rootName)
+{
+    if (!Registry().roots.count(rootName))
+        ReadRoot(rootName, &Registry().preloadedFailure);
 }
 
 QString ChipPropertyFileError()
@@ -131,5 +148,6 @@ void ResetChipItemRegistryForTesting()
     Registry().items.clear();
     Registry().roots.clear();
     Registry().failedRoot.reset();
+    Registry().preloadedFailure.reset();
     Registry().fileError.clear();
 }

@@ -23,6 +23,12 @@ I_ItemProperty* GetChipItem(const QString& chipName);
 // null.
 C_ItemProperty* GetChipPropertyRoot(const QString& rootName);
 
+// Reads the root for rootName as GetChipPropertyRoot does, ahead of time (on
+// a thread of its own while nothing else uses the registry): the next
+// GetChipPropertyRoot(rootName) answers with that reading, loaded or not,
+// without reading the file again.
+void PreloadChipPropertyRoot(const QString& rootName);
+
 // Why the chip property file could not be loaded the last time it was read
 // (damaged, unreadable, not a regular file); empty when it loaded, is missing
 // or was not read yet. Tells a damaged file from a chip it does not list.

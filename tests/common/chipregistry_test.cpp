@@ -177,4 +177,29 @@ TEST_F(ChipRegistry, ARootThatCannotBeReadIsNotKept)
     }
 }
 
+TEST_F(ChipRegistry, APreloadedRootAnswersTheNextCallWithoutReadingAgain)
+{
+    const struct {
+        const char* name;
+        QByteArray file;  // as read ahead; the file then lists B of size 2
+        bool valid;       // the next call's answer
+        const char* chip; // a chip of the document the registry then keeps
+        quint32 size;
+    } cases[] = {{"loaded", "[Root]\nAvailableChips = {A}\n[A]\nSize = 1\n", true, "A", 1},
+                 {"damaged", QByteArray("WENC") + QByteArray(40, '\x11'), false, "B", 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetChipItemRegistryForTesting();
+        WriteCfg(c.file);
+        PreloadChipPropertyRoot(Q("Root"));
+        WriteCfg("[Root]\nAvailableChips = {B}\n[B]\nSize = 2\n");
+        C_ItemProperty* root = GetChipPropertyRoot(Q("Root"));
+        EXPECT_EQ(bool(root->IsValid()), c.valid) << "answered from the reading ahead";
+        // Only a root that loaded is kept; a failed one is read again after.
+        EXPECT_TRUE(GetChipPropertyRoot(Q("Root"))->IsValid());
+        EXPECT_EQ(GetChipItem(Q(c.chip))->GetUInt(Q("Size")), c.size);
+        EXPECT_TRUE(m_messages.isEmpty()) << m_messages.join(u'\n').toStdString();
+    }
+}
+
 } // namespace
