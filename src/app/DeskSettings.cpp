@@ -8,7 +8,7 @@ namespace {
 const QString kSection = QString::fromLatin1(kKestraSection);
 }
 
-DeskSettings::DeskSettings() : m_store(QString::fromLatin1(kKestraDeskModule)) {}
+DeskSettings::DeskSettings() : m_store(QString::fromLatin1(kKestraDeskModule), UserSettings::Hold::ForLife) {}
 
 QString DeskSettings::GetString(const QString& strEntry) const
 {

@@ -6,7 +6,9 @@
 
 // The application's per-user entries: organization "Corvane", module
 // "KestraDesk", section "Kestra". Every write of the store goes to disk at
-// once, so an entry that already holds the value is left alone.
+// once, so an entry that already holds the value is left alone. The store is
+// found and read once per object: make one for the entries read or written
+// together, not one to keep.
 class DeskSettings
 {
 public:

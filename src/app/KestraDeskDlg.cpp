@@ -126,20 +126,21 @@ bool CKestraDeskDlg::OnInitDialog()
     if (!LoadChipData())
         return true;  // no chip and no selectors; "Next" then asks for an image
     SetWindowText(CaptionFrom(ModuleFolder()));
-    ChooseStartChip();
+    const DeskSettings store;
+    ChooseStartChip(store);
     m_pChipItem = m_strCurrentChip.isEmpty() ? nullptr : GetChipItem(PartNumber());
     EnableToolTips();
     UpdateData(false);
     CreateSelectors();
-    ReportUnusableSettings();
+    ReportUnusableSettings(store);
     return true;
 }
 
 // The choices of this run (chip, images) are then not kept: say so once,
 // when the window opens, rather than lose them without a word.
-void CKestraDeskDlg::ReportUnusableSettings()
+void CKestraDeskDlg::ReportUnusableSettings(const DeskSettings& store)
 {
-    const QString strProblem = DeskSettings().Problem();
+    const QString strProblem = store.Problem();
     if (!strProblem.isEmpty())
         Services().MessageBox(strProblem, QString(), MessageIcon::Information);
 }
@@ -158,14 +159,14 @@ void CKestraDeskDlg::CreateLogo()
 
 bool CKestraDeskDlg::LoadChipData()
 {
-    const QString strPath = ChipPropertyPath();
-    C_ItemProperty root(KestraAppConfig(ModuleFolder()), strPath);
-    if (!root.IsValid()) {
-        ZYLOG_AT(ZYLOG_ERROR, kSource, QStringLiteral("Fail to load config files %1").arg(strPath));
+    // The chips read below share the root's document: the file is read once.
+    C_ItemProperty* pRoot = GetChipPropertyRoot(KestraAppConfig(ModuleFolder()));
+    if (!pRoot->IsValid()) {
+        ZYLOG_AT(ZYLOG_ERROR, kSource, QStringLiteral("Fail to load config files %1").arg(ChipPropertyPath()));
         return false;
     }
-    FillChipDefaults(m_chipDefaults, &root, GetChipItem);
-    m_chipMenu.Build(&root, GetCustomerName(), GetChipItem);
+    FillChipDefaults(m_chipDefaults, pRoot, GetChipItem);
+    m_chipMenu.Build(pRoot, GetCustomerName(), GetChipItem);
     return true;
 }
 
@@ -173,13 +174,12 @@ void CKestraDeskDlg::BuildChipMenu()
 {
     if (!m_chipMenu.IsEmpty())
         return;
-    C_ItemProperty root(KestraAppConfig(ModuleFolder()), ChipPropertyPath());
-    m_chipMenu.Build(&root, GetCustomerName(), GetChipItem);
+    m_chipMenu.Build(GetChipPropertyRoot(KestraAppConfig(ModuleFolder())), GetCustomerName(), GetChipItem);
 }
 
-void CKestraDeskDlg::ChooseStartChip()
+void CKestraDeskDlg::ChooseStartChip(const DeskSettings& store)
 {
-    const QString strStored = DeskSettings().GetString(kLastSelectChip);
+    const QString strStored = store.GetString(kLastSelectChip);
     if (!strStored.isEmpty() && !m_chipMenu.FindIgnoringCase(strStored).isEmpty())
         m_strCurrentChip = strStored;  // shown as the user's store spells it
     else

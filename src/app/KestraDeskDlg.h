@@ -11,6 +11,7 @@
 #include <set>
 #include <vector>
 
+class DeskSettings;
 class I_ItemProperty;
 class PreviousOrder;
 class WizardSource;
@@ -59,10 +60,10 @@ private:
     void OnChipCommand(int nID);
     void ChangeChip();
     bool LoadChipData();
-    void ChooseStartChip();
+    void ChooseStartChip(const DeskSettings& store);
     void CreateLogo();
     void CreateSelectors();
-    void ReportUnusableSettings();
+    void ReportUnusableSettings(const DeskSettings& store);
     void BuildChipMenu();
     void SaveLastSelectChip();
 

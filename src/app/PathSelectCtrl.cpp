@@ -53,12 +53,13 @@ DialogTemplate C_PathSelectCtrl::Template()
 bool C_PathSelectCtrl::OnInitDialog()
 {
     // Before the controls are filled, so the check box shows the stored tick.
-    m_bEnable = DeskSettings().GetInt(EnableEntry(m_strName), 0) ? 1 : 0;
+    const DeskSettings store;
+    m_bEnable = store.GetInt(EnableEntry(m_strName), 0) ? 1 : 0;
     Dialog::OnInitDialog();
     SetDlgItemText(IDC_SELECT_ENABLE, QStringLiteral("&%1 File:").arg(m_strName));
     m_info.Attach(this, IDC_SELECT_INFO);
     EnableToolTips();
-    Refresh(DeskSettings().GetString(LastAccessEntry(m_strName)));
+    Refresh(store.GetString(LastAccessEntry(m_strName)));
     return true;
 }
 

@@ -1,8 +1,10 @@
 #include "AboutDlg.h"
+#include "ChipItemRegistry.h"
 #include "CommandLine.h"
 #include "Dialog.h"
 #include "KestraDeskApp.h"
 #include "KestraDeskResource.h"
+#include "KestraSettings.h"
 #include "ModuleInfo.h"
 #include "Platform.h"
 #include "UiScriptFile.h"
@@ -46,7 +48,10 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    UiApplication ui(argc, argv, QString::fromLatin1(kKestraDeskModule));
+    // The chip data the main dialog opens with is read and deciphered while
+    // the application connects to the window system.
+    UiApplication ui(argc, argv, QString::fromLatin1(kKestraDeskModule),
+                     [] { PreloadChipPropertyRoot(KestraAppConfig(ModuleFolder())); });
     QGuiApplication::setWindowIcon(QIcon(QPixmap::fromImage(ReadPngFile(CAboutDlg::IconPath()))));
 
     UiScriptFile script;

@@ -15,6 +15,10 @@ namespace {
 struct ChipItemRegistry {
     // Chip names compared as exact text.
     std::map<QString, std::unique_ptr<C_ItemProperty>> items;
+    // Roots by section name; only ones with a document are kept.
+    std::map<QString, std::unique_ptr<C_ItemProperty>> roots;
+    std::unique_ptr<C_ItemProperty> failedRoot;  // the last root without a document
+    std::unique_ptr<C_ItemProperty> preloadedFailure;  // for the next call with its name
     std::function<void(const QString&)> reporter;
     QString fileError;  // why the last load of the file failed
 };
@@ -38,6 +42,10 @@ void Report(const QString& message)
 // and its section pool, so a parent named by many chips is one item.
 const C_ItemProperty* LoadedItem()
 {
+    for (const auto& entry : Registry().roots) {
+        if (entry.second->Document())
+            return entry.second.get();
+    }
     for (const auto& entry : Registry().items) {
         if (entry.second->Document())
             return entry.second.get();
@@ -45,9 +53,14 @@ const C_ItemProperty* LoadedItem()
     return nullptr;
 }
 
+QString ChipPropertyPath()
+{
+    return JoinPath(ModuleFolder(), {QStringLiteral("ChipProperty.cfg")});
+}
+
 std::unique_ptr<C_ItemProperty> CreateChipItem(const QString& chipName, QString* message)
 {
-    const QString path = JoinPath(ModuleFolder(), {QStringLiteral("ChipProperty.cfg")});
+    const QString path = ChipPropertyPath();
     if (!QFileInfo::exists(path)) {
         Registry().fileError.clear();
         *message = QStringLiteral("Cannot find file %1 to load chip item info[%2]").arg(path, chipName);
@@ -66,6 +79,18 @@ std::unique_ptr<C_ItemProperty> CreateChipItem(const QString& chipName, QString*
             *message += QLatin1Char('\n') + Registry().fileError;
     }
     return item;
+}
+
+// A root read now: kept when it has a document, else handed back.
+C_ItemProperty* ReadRoot(const QString& rootName, std::unique_ptr<C_ItemProperty>* failed)
+{
+    const C_ItemProperty* loaded = LoadedItem();
+    auto root = loaded ? loaded->Bind(rootName) : std::make_unique<C_ItemProperty>(rootName, ChipPropertyPath());
+    if (!root->Document()) {
+        *failed = std::move(root);
+        return failed->get();
+    }
+    return Registry().roots.emplace(rootName, std::move(root)).first->second.get();
 }
 
 } // namespace
@@ -87,6 +112,26 @@ I_ItemProperty* GetChipItem(const QString& chipName)
     return result;
 }
 
+C_ItemProperty* GetChipPropertyRoot(const QString& rootName)
+{
+    ChipItemRegistry& registry = Registry();
+    const auto found = registry.roots.find(rootName);
+    if (found != registry.roots.end())
+        return found->second.get();
+    if (registry.preloadedFailure && registry.preloadedFailure->GetName() == rootName) {
+        registry.failedRoot = std::move(registry.preloadedFailure);
+        return registry.failedRoot.get();
+    }
+    // Kept alive until the next call when it failed, as the caller only looks at it.
+    return ReadRoot(rootName, &registry.failedRoot);
+}
+
+void PreloadChipPropertyRoot(const QString& rootName)
+{
+    if (!Registry().roots.count(rootName))
+        ReadRoot(rootName, &Registry().preloadedFailure);
+}
+
 QString ChipPropertyFileError()
 {
     return Registry().fileError;
@@ -101,5 +146,8 @@ void ResetChipItemRegistryForTesting()
 {
     // Destroying a bound item never touches the document, so order is free.
     Registry().items.clear();
+    Registry().roots.clear();
+    Registry().failedRoot.reset();
+    Registry().preloadedFailure.reset();
     Registry().fileError.clear();
 }

@@ -4,6 +4,10 @@
 
 #include <QString>
 
+#include <memory>
+
+class QSettings;
+
 // The per-user settings of one module, kept under organization "Corvane" and
 // application = the module name, one group per section (the registry on
 // Windows, ~/.config/Corvane/<module>.conf here). Only a regular file (or a
@@ -13,7 +17,16 @@
 class KESTRA_UI_EXPORT UserSettings
 {
 public:
-    explicit UserSettings(const QString& strModuleName);
+    // PerCall finds, checks and reads the store afresh for every call, so a
+    // long-lived object sees what other programs write. ForLife does that
+    // once, at the first call, and serves every read and write of the object
+    // from the same store: for an object that lives for a few calls in a row.
+    enum class Hold { PerCall, ForLife };
+
+    explicit UserSettings(const QString& strModuleName, Hold hold = Hold::PerCall);
+    ~UserSettings();
+    UserSettings(const UserSettings&) = delete;
+    UserSettings& operator=(const UserSettings&) = delete;
 
     const QString& ModuleName() const { return m_strModule; }
 
@@ -31,7 +44,12 @@ public:
     QString Problem() const;
 
 private:
-    bool Usable() const;
+    struct Store;
+    // The store of one call: the held one, or a fresh one in *pFresh. Null
+    // when the store is no regular file.
+    QSettings* Open(std::unique_ptr<Store>* pFresh) const;
 
     QString m_strModule;
+    Hold m_hold;
+    mutable std::unique_ptr<Store> m_pHeld;
 };

@@ -129,4 +129,77 @@ TEST_F(ChipRegistry, ResetStartsAgainFromTheFile)
     EXPECT_EQ(m_messages.size(), 1);
 }
 
+TEST_F(ChipRegistry, TheRootReadsTheFileOnceForItselfAndTheChips)
+{
+    WriteEncipheredCfg("[Root]\nAvailableChips = {A}\n[A]\nSize = 1\n");
+    C_ItemProperty* root = GetChipPropertyRoot(Q("Root"));
+    ASSERT_TRUE(root->IsValid());
+    int count = 0;
+    ASSERT_NE(root->GetStringList(Q("AvailableChips"), &count), nullptr);
+    EXPECT_EQ(count, 1);
+    // Whatever the file says now, the chips answer from the one reading.
+    WriteCfg("[A]\nSize = 9\n");
+    I_ItemProperty* a = GetChipItem(Q("A"));
+    EXPECT_EQ(a->GetUInt(Q("Size")), 1u);
+    EXPECT_EQ(dynamic_cast<C_ItemProperty*>(a)->Document(), root->Document());
+    EXPECT_EQ(GetChipPropertyRoot(Q("Root")), root);
+    // Another root name is another item on the same document.
+    C_ItemProperty* other = GetChipPropertyRoot(Q("A"));
+    EXPECT_NE(other, root);
+    EXPECT_EQ(other->Document(), root->Document());
+    EXPECT_FALSE(GetChipPropertyRoot(Q("NoSuchRoot"))->IsValid());
+    EXPECT_TRUE(m_messages.isEmpty()) << "a root is never reported: " << m_messages.join(u'\n').toStdString();
+}
+
+TEST_F(ChipRegistry, ARootThatCannotBeReadIsNotKept)
+{
+    const struct {
+        const char* name;
+        QByteArray file;  // empty: no file
+    } cases[] = {{"missing file", QByteArray()}, {"damaged container", QByteArray("WENC") + QByteArray(40, '\x11')}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetChipItemRegistryForTesting();
+        QFile::remove(CfgPath());
+        if (!c.file.isEmpty())
+            WriteCfg(c.file);
+        C_ItemProperty* root = GetChipPropertyRoot(Q("Root"));
+        EXPECT_FALSE(root->IsValid());
+        EXPECT_EQ(root->Document(), nullptr);
+        EXPECT_TRUE(m_messages.isEmpty()) << m_messages.join(u'\n').toStdString();
+        EXPECT_TRUE(ChipPropertyFileError().isEmpty()) << "the chips' reason is theirs to give";
+        // Once the file can be read, the next call reads it.
+        WriteCfg("[Root]\nAvailableChips = {A}\n[A]\nSize = 3\n");
+        root = GetChipPropertyRoot(Q("Root"));
+        EXPECT_TRUE(root->IsValid());
+        EXPECT_EQ(GetChipItem(Q("A"))->GetUInt(Q("Size")), 3u);
+        EXPECT_EQ(dynamic_cast<C_ItemProperty*>(GetChipItem(Q("A")))->Document(), root->Document());
+    }
+}
+
+TEST_F(ChipRegistry, APreloadedRootAnswersTheNextCallWithoutReadingAgain)
+{
+    const struct {
+        const char* name;
+        QByteArray file;  // as read ahead; the file then lists B of size 2
+        bool valid;       // the next call's answer
+        const char* chip; // a chip of the document the registry then keeps
+        quint32 size;
+    } cases[] = {{"loaded", "[Root]\nAvailableChips = {A}\n[A]\nSize = 1\n", true, "A", 1},
+                 {"damaged", QByteArray("WENC") + QByteArray(40, '\x11'), false, "B", 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetChipItemRegistryForTesting();
+        WriteCfg(c.file);
+        PreloadChipPropertyRoot(Q("Root"));
+        WriteCfg("[Root]\nAvailableChips = {B}\n[B]\nSize = 2\n");
+        C_ItemProperty* root = GetChipPropertyRoot(Q("Root"));
+        EXPECT_EQ(bool(root->IsValid()), c.valid) << "answered from the reading ahead";
+        // Only a root that loaded is kept; a failed one is read again after.
+        EXPECT_TRUE(GetChipPropertyRoot(Q("Root"))->IsValid());
+        EXPECT_EQ(GetChipItem(Q(c.chip))->GetUInt(Q("Size")), c.size);
+        EXPECT_TRUE(m_messages.isEmpty()) << m_messages.join(u'\n').toStdString();
+    }
+}
+
 } // namespace

@@ -50,6 +50,24 @@ TEST(UserSettings, StringsAndIntegersBySection)
                 qEnvironmentVariable("XDG_CONFIG_HOME").isEmpty());
 }
 
+// One object holding its store: what it writes it reads back, and what it
+// writes is on disk for everyone else.
+TEST(UserSettings, AnObjectHoldingItsStoreReadsBackAndSavesItsWrites)
+{
+    UserSettings settings("KestraUiHeldTest", UserSettings::Hold::ForLife);
+    EXPECT_TRUE(settings.Problem().isEmpty());
+    ASSERT_TRUE(settings.WriteProfileString("Kestra", "LastSelectChip", QString()));
+    EXPECT_EQ(settings.GetProfileString("Kestra", "LastSelectChip", "none"), "none");
+    ASSERT_TRUE(settings.WriteProfileString("Kestra", "LastSelectChip", "VX48"));
+    ASSERT_TRUE(settings.WriteProfileInt("Kestra", "APROMEnable", 1));
+    EXPECT_EQ(settings.GetProfileString("Kestra", "LastSelectChip"), "VX48");
+    EXPECT_EQ(settings.GetProfileInt("Kestra", "APROMEnable", 0), 1);
+
+    const UserSettings other("KestraUiHeldTest");
+    EXPECT_EQ(other.GetProfileString("Kestra", "LastSelectChip"), "VX48");
+    EXPECT_EQ(other.GetProfileInt("Kestra", "APROMEnable", 0), 1);
+}
+
 // The store as a link to something that is no regular file (a device, a
 // FIFO, a folder): nothing is read from it (a FIFO would block) and nothing
 // replaces it; the store says why. The device is a node made in the test's
@@ -88,33 +106,36 @@ TEST(UserSettings, AStoreThatIsNoRegularFileIsNeitherReadNorReplaced)
         ASSERT_TRUE(QFile::link(home.filePath(c.target), store));
         // Run where a blocked read would hang the test: a detached thread
         // would outlive it, so a reader still busy after 5 s is a failure.
-        auto done = std::async(std::launch::async, [] {
-            UserSettings settings("KestraUiLinkTest");
-            const bool wrote = settings.WriteProfileString("Kestra", "LastSelectChip", "VX31A64D")
-                               || settings.WriteProfileInt("Kestra", "APROMEnable", 1);
-            return std::make_tuple(wrote, settings.GetProfileString("Kestra", "LastSelectChip", "none"),
-                                   settings.GetProfileInt("Kestra", "APROMEnable", 7), settings.Problem());
-        });
-        if (done.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
-            ADD_FAILURE() << "the store blocked on its file";
-            // Released by a writer that opens and closes the FIFO.
-            while (done.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready) {
-                const int fd = ::open(QFile::encodeName(home.filePath("fifo")).constData(), O_WRONLY | O_NONBLOCK);
-                if (fd >= 0)
-                    ::close(fd);
+        for (const UserSettings::Hold hold : {UserSettings::Hold::PerCall, UserSettings::Hold::ForLife}) {
+            SCOPED_TRACE(hold == UserSettings::Hold::PerCall ? "per call" : "for life");
+            auto done = std::async(std::launch::async, [hold] {
+                UserSettings settings("KestraUiLinkTest", hold);
+                const bool wrote = settings.WriteProfileString("Kestra", "LastSelectChip", "VX31A64D")
+                                   || settings.WriteProfileInt("Kestra", "APROMEnable", 1);
+                return std::make_tuple(wrote, settings.GetProfileString("Kestra", "LastSelectChip", "none"),
+                                       settings.GetProfileInt("Kestra", "APROMEnable", 7), settings.Problem());
+            });
+            if (done.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+                ADD_FAILURE() << "the store blocked on its file";
+                // Released by a writer that opens and closes the FIFO.
+                while (done.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready) {
+                    const int fd = ::open(QFile::encodeName(home.filePath("fifo")).constData(), O_WRONLY | O_NONBLOCK);
+                    if (fd >= 0)
+                        ::close(fd);
+                }
             }
+            const auto [wrote, chip, enable, problem] = done.get();
+            EXPECT_FALSE(wrote);
+            EXPECT_EQ(chip, "none");
+            EXPECT_EQ(enable, 7);
+            EXPECT_EQ(problem, QStringLiteral("The settings file %1 is not a regular file; the settings are neither "
+                                              "read from it nor saved to it.")
+                                   .arg(store));
+            struct stat target {};
+            ASSERT_EQ(::stat(QFile::encodeName(home.filePath(c.target)).constData(), &target), 0);
+            EXPECT_EQ(target.st_mode & S_IFMT, c.kind) << "the link's target was replaced";
+            EXPECT_TRUE(QFileInfo(store).isSymLink()) << "the link was replaced";
         }
-        const auto [wrote, chip, enable, problem] = done.get();
-        EXPECT_FALSE(wrote);
-        EXPECT_EQ(chip, "none");
-        EXPECT_EQ(enable, 7);
-        EXPECT_EQ(problem, QStringLiteral("The settings file %1 is not a regular file; the settings are neither "
-                                          "read from it nor saved to it.")
-                               .arg(store));
-        struct stat target {};
-        ASSERT_EQ(::stat(QFile::encodeName(home.filePath(c.target)).constData(), &target), 0);
-        EXPECT_EQ(target.st_mode & S_IFMT, c.kind) << "the link's target was replaced";
-        EXPECT_TRUE(QFileInfo(store).isSymLink()) << "the link was replaced";
     }
 
     // A link to a regular file is written through, and the link stays.

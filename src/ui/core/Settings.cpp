@@ -55,61 +55,89 @@ QString ProblemOf(const QString& strFile)
 }
 }
 
-UserSettings::UserSettings(const QString& strModuleName) : m_strModule(strModuleName) {}
+// Reading a FIFO or device would block or never end, and saving replaces the
+// file a link names: a store that is no regular file is left alone. It is
+// checked before QSettings is made, since QSettings reads its file at once.
+struct UserSettings::Store {
+    QString strProblem;
+    std::unique_ptr<QSettings> pSettings;  // null when there is a problem
+
+    explicit Store(const QString& strModule) : strProblem(ProblemOf(StoreFile(strModule)))
+    {
+        if (strProblem.isEmpty())
+            pSettings = std::make_unique<QSettings>(QString::fromLatin1(kOrganization), strModule);
+    }
+};
+
+UserSettings::UserSettings(const QString& strModuleName, Hold hold) : m_strModule(strModuleName), m_hold(hold) {}
+
+UserSettings::~UserSettings() = default;
 
 QString UserSettings::Problem() const
 {
-    return ProblemOf(StoreFile(m_strModule));
+    if (m_hold == Hold::PerCall)
+        return ProblemOf(StoreFile(m_strModule));
+    std::unique_ptr<Store> unused;  // the held store is m_pHeld
+    Open(&unused);
+    return m_pHeld->strProblem;
 }
 
-// Reading a FIFO or device would block or never end, and saving replaces the
-// file a link names: a store that is no regular file is left alone.
-bool UserSettings::Usable() const
+QSettings* UserSettings::Open(std::unique_ptr<Store>* pFresh) const
 {
-    return Problem().isEmpty();
+    if (m_hold == Hold::PerCall) {
+        *pFresh = std::make_unique<Store>(m_strModule);
+        return (*pFresh)->pSettings.get();
+    }
+    if (!m_pHeld)
+        m_pHeld = std::make_unique<Store>(m_strModule);
+    return m_pHeld->pSettings.get();
 }
 
 QString UserSettings::GetProfileString(const QString& strSection, const QString& strEntry,
                                        const QString& strDefault) const
 {
-    if (!Usable())
+    std::unique_ptr<Store> fresh;
+    QSettings* pSettings = Open(&fresh);
+    if (!pSettings)
         return strDefault;
-    QSettings settings(QString::fromLatin1(kOrganization), m_strModule);
-    QVariant v = settings.value(Key(strSection, strEntry));
+    QVariant v = pSettings->value(Key(strSection, strEntry));
     return v.isValid() ? v.toString() : strDefault;
 }
 
 bool UserSettings::WriteProfileString(const QString& strSection, const QString& strEntry,
                                       const QString& strValue)
 {
-    if (!Usable())
+    std::unique_ptr<Store> fresh;
+    QSettings* pSettings = Open(&fresh);
+    if (!pSettings)
         return false;
-    QSettings settings(QString::fromLatin1(kOrganization), m_strModule);
     if (strValue.isNull())
-        settings.remove(Key(strSection, strEntry));
+        pSettings->remove(Key(strSection, strEntry));
     else
-        settings.setValue(Key(strSection, strEntry), strValue);
-    settings.sync();
-    return settings.status() == QSettings::NoError;
+        pSettings->setValue(Key(strSection, strEntry), strValue);
+    pSettings->sync();
+    return pSettings->status() == QSettings::NoError;
 }
 
 int UserSettings::GetProfileInt(const QString& strSection, const QString& strEntry,
                                 int nDefault) const
 {
-    if (!Usable())
+    std::unique_ptr<Store> fresh;
+    QSettings* pSettings = Open(&fresh);
+    if (!pSettings)
         return nDefault;
-    QSettings settings(QString::fromLatin1(kOrganization), m_strModule);
     bool ok = false;
-    int n = settings.value(Key(strSection, strEntry)).toInt(&ok);
+    int n = pSettings->value(Key(strSection, strEntry)).toInt(&ok);
     return ok ? n : nDefault;
 }
 
 bool UserSettings::WriteProfileInt(const QString& strSection, const QString& strEntry, int nValue)
 {
-    if (!Usable())
+    std::unique_ptr<Store> fresh;
+    QSettings* pSettings = Open(&fresh);
+    if (!pSettings)
         return false;
-    QSettings settings(QString::fromLatin1(kOrganization), m_strModule);
-    settings.setValue(Key(strSection, strEntry), nValue);
-    settings.sync();
-    return settings.status() == QSettings::NoError;
+    pSettings->setValue(Key(strSection, strEntry), nValue);
+    pSettings->sync();
+    return pSettings->status() == QSettings::NoError;
 }

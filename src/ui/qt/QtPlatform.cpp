@@ -212,16 +212,24 @@ QtPlatform& ProductionPlatform()
 UiPlatform* g_pBeforeApplication = nullptr;
 }
 
-UiApplication::UiApplication(int& argc, char** argv, const QString& strApplicationName)
+UiApplication::UiApplication(int& argc, char** argv, const QString& strApplicationName,
+                             const std::function<void()>& besideConnection)
 {
     if (!QCoreApplication::instance()) {
         // The first text measured pays for reading the font configuration
         // (some fifty files, then the font caches); it needs nothing of Qt's,
         // so it runs beside the connection to the window system rather than
-        // after it. Qt then finds the configuration already loaded.
-        std::thread fontConfiguration([] { FcInit(); });
+        // after it. Qt then finds the configuration already loaded. The
+        // caller's work follows it there: the connection takes far longer.
+        std::thread fontConfiguration([&besideConnection] {
+            FcInit();
+            if (besideConnection)
+                besideConnection();
+        });
         OwnedApplication() = std::make_unique<QApplication>(argc, argv);
         fontConfiguration.join();
+    } else if (besideConnection) {
+        besideConnection();
     }
     QCoreApplication::setApplicationName(strApplicationName);
     if (auto* pApp = qobject_cast<QApplication*>(QCoreApplication::instance()))
