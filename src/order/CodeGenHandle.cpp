@@ -18,7 +18,6 @@ namespace {
 
 const char* const kLogSource = "ConfigurationDlgBase";
 
-
 void LogError(const QString& strMessage, int nLine)
 {
     ZyLog().LogAt(strMessage, ZYLOG_ERROR, kLogSource, nLine);

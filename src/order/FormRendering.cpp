@@ -73,14 +73,13 @@ public:
         QString archiver;
         if (!TemplateSource(&archive, &archiver, error))
             return false;
-        const PrivateCache kept = PrivateCache::ForUser();
-        if (!kept.Find(archive, templateName, text)) {
-            if (!ExtractFormTemplate(templateName, text, error))
-                return false;
-            // One that cannot be kept is taken out again by the next process.
-            QString ignored;
-            kept.Keep(archive, templateName, *text, &ignored);
-        }
+        // With the archive and the archiver there, FindKnown has looked in
+        // the private cache already.
+        if (!ExtractFormTemplate(templateName, text, error))
+            return false;
+        // One that cannot be kept is taken out again by the next process.
+        QString ignored;
+        PrivateCache::ForUser().Keep(archive, templateName, *text, &ignored);
         m_known.insert(Key(templateName), *text);
         return true;
     }

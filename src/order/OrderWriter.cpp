@@ -414,16 +414,19 @@ RunEnd StageOrder(const QString& staging, const OrderContent& content, const For
     // The files are synced, and the staged images go, as soon as the
     // archiver has written the archive, while it ends. Both are joined
     // before the folder is renamed, and on every way out.
+    const auto keepAndSync = [&](QString* syncError) {
+        for (const OrderFile& file : files)
+            KeepPermissions(QDir(staging).filePath(file.staged), file.target);
+        return SyncStaged(staging, files, syncError);
+    };
     QString syncError;
     std::future<bool> syncing;
     std::future<void> imagesGone;
     StagedArchiveMark written;
     const auto whenWritten = [&] {
         imagesGone = RemoveStagedImages(staging, true);
-        for (const OrderFile& file : files)
-            KeepPermissions(QDir(staging).filePath(file.staged), file.target);
         written = StagedArchiveMark::Of(staging);
-        syncing = std::async(std::launch::async, [&] { return SyncStaged(staging, files, &syncError); });
+        syncing = std::async(std::launch::async, [&] { return keepAndSync(&syncError); });
     };
     const RunEnd packed = PackBesides(staging, content.images, formAndReadme, whenWritten, error);
     if (packed != RunEnd::Done)
@@ -441,9 +444,7 @@ RunEnd StageOrder(const QString& staging, const OrderContent& content, const For
         if (synced && written != StagedArchiveMark::Of(staging))
             synced = SyncPath(QDir(staging).filePath(QString::fromLatin1(kStagedArchive)), O_RDONLY, error);
     } else {
-        for (const OrderFile& file : files)
-            KeepPermissions(QDir(staging).filePath(file.staged), file.target);
-        synced = SyncStaged(staging, files, error);
+        synced = keepAndSync(error);
     }
     if (imagesGone.valid())
         imagesGone.wait();
