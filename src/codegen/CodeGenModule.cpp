@@ -212,7 +212,9 @@ int C_CodeGenModule::CreateBeside(const QByteArray& path, QByteArray* temporary)
     struct stat old {};
     const bool replaces = ::stat(path.constData(), &old) == 0;
     for (int attempt = 0; attempt < 16; ++attempt) {
-        *temporary = path + '.' + QByteArray::number(QRandomGenerator::global()->generate(), 36);
+        // The system generator: the global one seeds itself first, which
+        // costs more than the whole form.
+        *temporary = path + '.' + QByteArray::number(QRandomGenerator::system()->generate(), 36);
         const int fd = ::open(temporary->constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
         if (fd < 0 && errno == EEXIST)
             continue;

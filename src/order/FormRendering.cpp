@@ -9,6 +9,7 @@
 #include "ModuleInfo.h"
 #include "PathHelpers.h"
 #include "PrivateCache.h"
+#include "PrivateTemporaryFolder.h"
 #include "RomImage.h"
 #include "ZyLog.h"
 
@@ -18,7 +19,6 @@
 #include <QHash>
 #include <QMutex>
 #include <QMutexLocker>
-#include <QTemporaryDir>
 
 namespace {
 
@@ -140,14 +140,13 @@ void FillValueTable(I_CodeGenModule* engine, const FormValueList& values)
 bool RenderBody(I_CodeGenModule* engine, const QString& templateName, const QByteArray& templateText,
                 QByteArray* body, QString* error)
 {
-    const QString base = QDir::tempPath();
-    QTemporaryDir folder(QDir(base).filePath(QStringLiteral("KestraForm-XXXXXX")));
-    if (base.isEmpty() || !folder.isValid()) {
+    const PrivateTemporaryFolder folder(QStringLiteral("KestraForm"));
+    if (!folder.isValid()) {
         *error = QStringLiteral("Cannot create a temporary folder for the form: %1").arg(folder.errorString());
         LogError(*error, __LINE__);
         return false;
     }
-    const QString output = folder.filePath(QStringLiteral("form"));
+    const QString output = QDir(folder.path()).filePath(QStringLiteral("form"));
     if (engine->Render(templateText.constData(), reinterpret_cast<const char16_t*>(output.utf16()),
                        reinterpret_cast<const char16_t*>(templateName.utf16()))
         == 0) {

@@ -9,16 +9,28 @@
 #include <cerrno>
 #include <cstdlib>
 
-PrivateTemporaryFolder::PrivateTemporaryFolder()
+namespace {
+
+// Before the application object exists (verify's early archiver run), the
+// program's own name.
+QString ApplicationName()
 {
-    // Before the application object exists (verify's early archiver run),
-    // the program's own name.
     QString name = QCoreApplication::applicationName();
     if (name.isEmpty())
         name = ModuleName();
-    QByteArray pattern = QFile::encodeName(QDir::tempPath() + QLatin1Char('/')
-                                           + (name.isEmpty() ? QStringLiteral("qt_temp") : name)
-                                           + QStringLiteral("-XXXXXX"));
+    return name.isEmpty() ? QStringLiteral("qt_temp") : name;
+}
+
+} // namespace
+
+PrivateTemporaryFolder::PrivateTemporaryFolder()
+    : PrivateTemporaryFolder(ApplicationName())
+{
+}
+
+PrivateTemporaryFolder::PrivateTemporaryFolder(const QString& name)
+{
+    QByteArray pattern = QFile::encodeName(QDir::tempPath() + QLatin1Char('/') + name + QStringLiteral("-XXXXXX"));
     if (::mkdtemp(pattern.data()) != nullptr)
         m_path = QFile::decodeName(pattern);
     else

@@ -13,6 +13,8 @@ public:
     // In QDir::tempPath(), named after the application as QTemporaryDir names it
     // (after the program before there is an application object).
     PrivateTemporaryFolder();
+    // In QDir::tempPath(), "<name>-XXXXXX".
+    explicit PrivateTemporaryFolder(const QString& name);
     ~PrivateTemporaryFolder();
     PrivateTemporaryFolder(const PrivateTemporaryFolder&) = delete;
     PrivateTemporaryFolder& operator=(const PrivateTemporaryFolder&) = delete;
