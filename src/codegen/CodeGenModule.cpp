@@ -12,6 +12,7 @@
 #include <kainjow/mustache.hpp>
 
 #include <algorithm>
+#include <optional>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -149,7 +150,15 @@ bool C_CodeGenModule::RenderToText(const std::string& strTemplate, std::string& 
     // as the template guide says. Cutting only drops blanks around tags, so
     // the template is parsed once, as cut; only a template that fails is
     // parsed as written, to report the error against its own lines.
-    mustache::mustache tmpl(WithoutStandaloneTagLines(strTemplate, spans));
+    const std::string strCut = WithoutStandaloneTagLines(strTemplate, spans);
+    std::vector<std::string> texts;
+    const std::optional<std::string> textAsValues = TemplateWithTextAsValues(strCut, ScanTemplateSpans(strCut), &texts);
+    mustache::mustache tmpl(textAsValues ? *textAsValues : strCut);
+    if (!tmpl.is_valid() && textAsValues) {
+        // The error as the cut template gives it.
+        texts.clear();
+        tmpl = mustache::mustache(strCut);
+    }
     if (!tmpl.is_valid()) {
         mustache::mustache written(strTemplate);
         if (!written.is_valid())
@@ -169,6 +178,8 @@ bool C_CodeGenModule::RenderToText(const std::string& strTemplate, std::string& 
             table.set(it.key().toStdString(), ValueData(it.value()));
         root.set(strName.toStdString(), table);
     }
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        root.set(TextValueName(i), mustache::data(texts[i]));
     // Forms are plain text: values appear exactly as typed.
     tmpl.set_custom_escape([](const std::string& s) { return s; });
     tmpl.render(root, [&strOutput](const std::string& s) { strOutput += s; });

@@ -177,3 +177,43 @@ std::string WithoutStandaloneTagLines(const std::string& strText, const std::vec
     }
     return strOut;
 }
+
+std::string TextValueName(std::size_t i)
+{
+    return "\x01" + std::to_string(i);
+}
+
+std::optional<std::string> TemplateWithTextAsValues(const std::string& strText,
+                                                    const std::vector<TemplateTagSpan>& spans,
+                                                    std::vector<std::string>* texts)
+{
+    texts->clear();
+    std::string strOut;
+    // Each run of text between tags, split at the line breaks.
+    const auto takeText = [&](std::size_t nBegin, std::size_t nEnd) {
+        while (nBegin < nEnd) {
+            const std::size_t nBreak = std::min(strText.find_first_of("\r\n", nBegin), nEnd);
+            if (nBreak > nBegin) {
+                strOut += kBraceBegin + TextValueName(texts->size()) + kBraceEnd;
+                texts->push_back(strText.substr(nBegin, nBreak - nBegin));
+            }
+            if (nBreak < nEnd)
+                strOut += strText[nBreak];
+            nBegin = nBreak + 1;
+        }
+    };
+    std::size_t nPos = 0;
+    for (const TemplateTagSpan& span : spans) {
+        if (span.chSigil == '=')
+            return std::nullopt;
+        takeText(nPos, span.nBegin);
+        strOut.append(strText, span.nBegin, span.nEnd - span.nBegin);
+        nPos = span.nEnd;
+    }
+    // A tag opened after the last whole one is never closed: the parser is
+    // to see it, and say so.
+    if (strText.find(kBraceBegin, nPos) != std::string::npos)
+        return std::nullopt;
+    takeText(nPos, strText.size());
+    return strOut;
+}

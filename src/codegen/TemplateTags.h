@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,23 @@ SectionNesting DeepestSectionNesting(const std::vector<TemplateTagSpan>& spans);
 // comment or delimiter tags cut down to those tags, so that the line and its
 // line break vanish whether a section is shown or not.
 std::string WithoutStandaloneTagLines(const std::string& strText, const std::vector<TemplateTagSpan>& spans);
+
+// The template with each run of text between tags and line breaks taken out
+// into a value: the run becomes the value tag {{<TextValueName(i)>}}, its
+// text (*texts)[i]. The parser makes a piece of every word and blank of the
+// text it reads, which costs far more than the tags; a run as one value
+// renders the same bytes, and the line breaks stay in the template, so the
+// renderer's lines (and its rule for lines that hold only section tags and
+// blanks) are the same. Nothing when the template changes its delimiters or
+// holds a tag it never closes, where the template is parsed as it is. spans
+// are those of strText.
+std::optional<std::string> TemplateWithTextAsValues(const std::string& strText,
+                                                    const std::vector<TemplateTagSpan>& spans,
+                                                    std::vector<std::string>* texts);
+
+// The name of the value that holds run i: no tag of a template names it, as
+// a template's names are Table.Key.
+std::string TextValueName(std::size_t i);
 
 // 1-based line of byte offset nPos in strText.
 int LineOfOffset(const std::string& strText, std::size_t nPos);

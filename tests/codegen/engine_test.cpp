@@ -1,12 +1,14 @@
 #include "CodeGenModule.h"
 #include "CodeGenTestSupport.h"
 #include "FileSizeLimit.h"
+#include "TemplateTags.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <kainjow/mustache.hpp>
 
 #include <memory>
 
@@ -247,6 +249,75 @@ TEST_F(CodeGenEngine, StandaloneSectionLinesVanishWhetherShownOrHidden)
         SCOPED_TRACE(c.what);
         ASSERT_NE(Render(c.text, Path("out.frm")), 0) << ErrorOf(m_engine.get()).toStdString();
         EXPECT_EQ(ReadAll(Path("out.frm")), c.expected);
+    }
+}
+
+// What the renderer makes of the cut template when its parser reads the text
+// itself, word by word: the bytes the engine must give with SetUp's values.
+std::string RenderedAsParsed(const std::string& text)
+{
+    namespace mustache = kainjow::mustache;
+    mustache::mustache tmpl(WithoutStandaloneTagLines(text, ScanTemplateSpans(text)));
+    mustache::data table(mustache::data::type::object);
+    table.set("PartNo", "VX3100A");
+    table.set("CustomerName", "A&B <1>");
+    table.set("Empty", mustache::data(mustache::data::type::bool_false));
+    mustache::data root(mustache::data::type::object);
+    root.set("ChipConfig", table);
+    tmpl.set_custom_escape([](const std::string& s) { return s; });
+    return tmpl.render(root);
+}
+
+TEST_F(CodeGenEngine, TextTakenWholeRendersAsTheParserReadsIt)
+{
+    const struct {
+        const char* what;
+        std::string text;
+    } cases[] = {
+        {"blanks, tabs and every line end", "a  b\t\tc \r\nd\re\nf   \n\n  \n"},
+        {"a shown section's line that renders blank is dropped",
+         "x\n  {{#ChipConfig.PartNo}}{{ChipConfig.Empty}}  {{/ChipConfig.PartNo}}\ny\n"},
+        {"a hidden section between words", "one {{#ChipConfig.Empty}}two three{{/ChipConfig.Empty}} four\n"},
+        {"an inverted section around text", "{{^ChipConfig.Empty}}  shown  text  {{/ChipConfig.Empty}}|\r\n"},
+        {"values beside text, every form",
+         "[{{ChipConfig.PartNo}}] {{{ChipConfig.CustomerName}}} {{& ChipConfig.CustomerName}}!"},
+        {"a comment over two lines", "a {{! note\n  more }} b\n"},
+        {"braces that are text", "}} a } b {\n"},
+        {"non-ASCII text", "Gr\xC3\xB6\xC3\x9F" "e: {{ChipConfig.PartNo}} \xE2\x80\x94 ok\r\n"},
+        {"changed delimiters", "{{=<% %>=}}a <%ChipConfig.PartNo%> b\n<%={{ }}=%>c {{ChipConfig.PartNo}}\n"},
+        {"nested sections with text",
+         "{{#ChipConfig.PartNo}}A {{#ChipConfig.CustomerName}} B {{/ChipConfig.CustomerName}} C{{/ChipConfig.PartNo}}\n"},
+        {"standalone section lines among text",
+         "head  line\r\n  {{#ChipConfig.PartNo}}\r\n  body  {{ChipConfig.PartNo}}\r\n{{/ChipConfig.PartNo}}\r\ntail"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NE(Render(QByteArray::fromStdString(c.text), Path("out.frm")), 0) << ErrorOf(m_engine.get()).toStdString();
+        EXPECT_EQ(ReadAll(Path("out.frm")).toStdString(), RenderedAsParsed(c.text));
+    }
+}
+
+TEST(TemplateTextAsValues, TakesOutTheTextBetweenTagsAndLineBreaksOrLeavesTheTemplateAlone)
+{
+    const struct {
+        const char* what;
+        std::string text;
+        std::optional<std::string> expected;
+        std::vector<std::string> texts;
+    } cases[] = {
+        {"text, a tag and a line end", "ab {{T.X}}\r\ncd",
+         "{{" + TextValueName(0) + "}}{{T.X}}\r\n{{" + TextValueName(1) + "}}", {"ab ", "cd"}},
+        {"lone line ends stay", "\n\r\n", std::string("\n\r\n"), {}},
+        {"changed delimiters", "a {{=<% %>=}} b", std::nullopt, {}},
+        {"a tag never closed", "a {{#T.X}} b {{T.Y", std::nullopt, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> texts;
+        EXPECT_EQ(TemplateWithTextAsValues(c.text, ScanTemplateSpans(c.text), &texts), c.expected);
+        if (c.expected) {
+            EXPECT_EQ(texts, c.texts);
+        }
     }
 }
 

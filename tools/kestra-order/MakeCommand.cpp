@@ -8,6 +8,7 @@
 #include "OrderCodec.h"
 #include "OrderLog.h"
 #include "OrderWriter.h"
+#include "ThreadBeside.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -183,17 +184,20 @@ OrderExit ExitOf(OrderWriteStatus status)
 // images load and the order is judged; the form itself once Make says the
 // order is complete, while its files are staged and the archiver starts: a
 // second processor has little else to do then, and a form made later, beside
-// the archiver, takes its time from the archiver. The thread reads nothing
-// of the order before Make, and the order is not changed after it; a form
-// never asked for is not made, and the thread is always joined.
+// the archiver, takes its time from the archiver. The thread leaves the
+// processor of the thread that writes the order: started or woken there, it
+// would take that processor from the writer for all its work. The thread
+// reads nothing of the order before Make, and the order is not changed after
+// it; a form never asked for is not made, and the thread is always joined.
 class FormBeside
 {
 public:
     explicit FormBeside(const Order& order)
     {
         std::future<bool> go = m_go.get_future();
-        m_made = std::async(std::launch::async,
-                            [&order, templateName = order.family->templateName, go = std::move(go)]() mutable {
+        m_made = std::async(std::launch::async, [&order, templateName = order.family->templateName,
+                                                  go = std::move(go), writer = CurrentProcessor()]() mutable {
+                                LeaveProcessor(writer);
                                 const std::shared_ptr<void> ready =
                                     templateName.isEmpty() ? nullptr : PrepareTemplateForm(templateName);
                                 Made made;
