@@ -12,9 +12,9 @@
 #include <kainjow/mustache.hpp>
 
 #include <algorithm>
-#include <optional>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -148,7 +148,8 @@ bool C_CodeGenModule::RenderToText(const std::string& strTemplate, std::string& 
     // The renderer keeps the line break of a hidden section's standalone
     // lines; cut those lines down to their tags first, so that they vanish
     // as the template guide says. Cutting only drops blanks around tags, so
-    // the template is parsed once, as cut; only a template that fails is
+    // the template is parsed once, as cut (its text taken out into values,
+    // which the parser reads far faster); only a template that fails is
     // parsed as written, to report the error against its own lines.
     const std::string strCut = WithoutStandaloneTagLines(strTemplate, spans);
     std::vector<std::string> texts;

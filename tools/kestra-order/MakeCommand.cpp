@@ -194,17 +194,16 @@ class FormBeside
 public:
     explicit FormBeside(const Order& order)
     {
-        std::future<bool> go = m_go.get_future();
-        m_made = std::async(std::launch::async, [&order, templateName = order.family->templateName,
-                                                  go = std::move(go), writer = CurrentProcessor()]() mutable {
-                                LeaveProcessor(writer);
-                                const std::shared_ptr<void> ready =
-                                    templateName.isEmpty() ? nullptr : PrepareTemplateForm(templateName);
-                                Made made;
-                                if (go.get())
-                                    made.made = ComposeForm(order, &made.form, &made.error);
-                                return made;
-                            });
+        auto make = [&order, templateName = order.family->templateName, go = m_go.get_future(),
+                     writer = CurrentProcessor()]() mutable {
+            LeaveProcessor(writer);
+            const std::shared_ptr<void> ready = templateName.isEmpty() ? nullptr : PrepareTemplateForm(templateName);
+            Made made;
+            if (go.get())
+                made.made = ComposeForm(order, &made.form, &made.error);
+            return made;
+        };
+        m_made = std::async(std::launch::async, std::move(make));
     }
     FormBeside(const FormBeside&) = delete;
     FormBeside& operator=(const FormBeside&) = delete;
