@@ -16,6 +16,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSpacerItem>
+#include <QThread>
 #include <QTimer>
 #include <QUrl>
 
@@ -221,6 +222,10 @@ UiApplication::UiApplication(int& argc, char** argv, const QString& strApplicati
         // so it runs beside the connection to the window system rather than
         // after it. Qt then finds the configuration already loaded. The
         // caller's work follows it there: the connection takes far longer.
+        // This thread is made Qt's main thread first: the first thread to
+        // touch Qt's thread data becomes it, and the caller's work uses Qt's
+        // file classes; an application made on another thread gets no events.
+        QThread::currentThread();
         std::thread fontConfiguration([&besideConnection] {
             FcInit();
             if (besideConnection)
