@@ -28,7 +28,9 @@ endif()
 add_test(NAME ui_no_widgets_outside_qt_backend
   COMMAND ${CMAKE_COMMAND} -DKESTRA_SCAN_ROOT=${CMAKE_SOURCE_DIR} -P ${CMAKE_CURRENT_LIST_FILE})
 
-# The Qt-only test looks at the widgets themselves.
-if(TARGET ui_qt_test)
-  target_link_libraries(ui_qt_test PRIVATE Qt6::Widgets)
-endif()
+# The Qt-only tests look at the widgets themselves.
+foreach(test ui_qt_test ui_mainthread_test)
+  if(TARGET ${test})
+    target_link_libraries(${test} PRIVATE Qt6::Widgets Qt6::Test)
+  endif()
+endforeach()

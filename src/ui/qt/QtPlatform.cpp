@@ -213,6 +213,12 @@ QtPlatform& ProductionPlatform()
 UiPlatform* g_pBeforeApplication = nullptr;
 }
 
+std::thread StartBesideTheApplication(std::function<void()> work)
+{
+    QThread::currentThread();
+    return std::thread(std::move(work));
+}
+
 UiApplication::UiApplication(int& argc, char** argv, const QString& strApplicationName,
                              const std::function<void()>& besideConnection)
 {
@@ -221,12 +227,9 @@ UiApplication::UiApplication(int& argc, char** argv, const QString& strApplicati
         // (some fifty files, then the font caches); it needs nothing of Qt's,
         // so it runs beside the connection to the window system rather than
         // after it. Qt then finds the configuration already loaded. The
-        // caller's work follows it there: the connection takes far longer.
-        // This thread is made Qt's main thread first: the first thread to
-        // touch Qt's thread data becomes it, and the caller's work uses Qt's
-        // file classes; an application made on another thread gets no events.
-        QThread::currentThread();
-        std::thread fontConfiguration([&besideConnection] {
+        // caller's work follows it there (it reads with Qt's file classes):
+        // the connection takes far longer.
+        std::thread fontConfiguration = StartBesideTheApplication([&besideConnection] {
             FcInit();
             if (besideConnection)
                 besideConnection();

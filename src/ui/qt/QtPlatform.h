@@ -2,8 +2,12 @@
 
 #include "../core/DialogHost.h"
 #include "../core/ScriptQueues.h"
+#include "KestraUiExport.h"
 
 #include <QFont>
+
+#include <functional>
+#include <thread>
 
 // The Qt Widgets backend. With a script attached (QtScriptedUi), every modal
 // window it opens is answered by the script as soon as its loop runs.
@@ -35,3 +39,9 @@ public:
 private:
     ScriptQueues* m_pScript;
 };
+
+// Starts work on a thread of its own beside the making of the application.
+// The calling thread is made Qt's main thread first: Qt takes the first
+// thread that touches its thread data for its main thread, and an
+// application made on any other thread gets no events.
+KESTRA_UI_EXPORT std::thread StartBesideTheApplication(std::function<void()> work);
