@@ -43,5 +43,6 @@ private:
 // Starts work on a thread of its own beside the making of the application.
 // The calling thread is made Qt's main thread first: Qt takes the first
 // thread that touches its thread data for its main thread, and an
-// application made on any other thread gets no events.
+// application made on another one is not Qt's main application (its
+// event filters never see its windows).
 KESTRA_UI_EXPORT std::thread StartBesideTheApplication(std::function<void()> work);
