@@ -29,10 +29,13 @@ public:
     // "<tool>_ms", "<reference>_ms" and "ratio" (the tool over the reference).
     void Report(benchmark::State& state, const std::string& tool, const std::string& reference) const
     {
-        state.counters[tool + "_ms"] = Median(m_tool);
+        state.counters[tool + "_ms"] = ToolMedian();
         state.counters[reference + "_ms"] = Median(m_reference);
-        state.counters["ratio"] = Median(m_ratios);
+        state.counters["ratio"] = RatioMedian();
     }
+
+    double ToolMedian() const { return Median(m_tool); }
+    double RatioMedian() const { return Median(m_ratios); }
 
     double LargestRatio() const { return m_ratios.empty() ? 0 : *std::max_element(m_ratios.begin(), m_ratios.end()); }
 

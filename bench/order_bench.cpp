@@ -93,6 +93,12 @@ struct LargestOrder
         return QStringList{"a"} + ArchiverPackSettings() + QStringList{"--", archive} + images;
     }
 
+    // bench/bare_qt_order's arguments for the same images and settings.
+    QStringList BareArgs(const QString& archive) const
+    {
+        return QStringList{archive, FindArchiver()} + ArchiverPackSettings() + QStringList{"--"} + images;
+    }
+
     qint64 Bytes() const
     {
         qint64 n = 0;
@@ -181,12 +187,16 @@ double TimedRunMs(benchmark::State& state, const QString& program, const QString
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
-// make and raw `7zr a` in turn, pair by pair, so that a machine whose load
-// drifts during the run moves both alike: the median of the pairs' ratios,
+// make and raw `7zr a` in turn, pair by pair, so that a machine whose
+// load drifts during the run moves both alike: the median of the pairs' ratios,
 // and each side's median time. Each side writes where its last output was
 // removed before the clock starts: replacing an old order would add the file
 // system's freeing of the old archive, which the raw side never pays (BM_Make
-// keeps replacing).
+// keeps replacing). Between them, in the same turn, bench/bare_qt_order: the
+// least a Qt program does to put the same archive on disk as an order must
+// (its images read once and packed from that copy, the archive synced); its
+// ratio to raw `7zr a` is this machine's floor for make's, and
+// make_over_bare what the order itself adds (chip data, form, read-me, lock).
 void BM_MakeOverRaw(benchmark::State& state)
 {
     const LargestOrder& order = OrderOf(Fill(state.range(0)));
@@ -194,18 +204,34 @@ void BM_MakeOverRaw(benchmark::State& state)
     const QStringList makeArgs = order.MakeArgs(form);
     const QString archive = order.dir.filePath("paired_raw.7z");
     const QStringList rawArgs = order.RawArgs(archive);
+    const QString bareArchive = order.dir.filePath("paired_bare.7z");
+    const QStringList bareArgs = order.BareArgs(bareArchive);
     PairedFigures figures;
+    PairedFigures bareFigures;
+    PairedFigures overBare;
     for (auto _ : state) {
         for (const QString& made : {form, order.dir.filePath("out/paired.7z"), order.dir.filePath("out/paired_Readme.txt"),
-                                    archive})
+                                    archive, bareArchive})
             QFile::remove(made);
         const double raw = TimedRunMs(state, FindArchiver(), rawArgs);
-        const double make = raw < 0 ? -1 : TimedRunMs(state, kTool, makeArgs);
+        const double bare = raw < 0 ? -1 : TimedRunMs(state, QStringLiteral(KESTRA_BENCH_DIR "/bare_qt_order"), bareArgs);
+        const double make = bare < 0 ? -1 : TimedRunMs(state, kTool, makeArgs);
         if (make < 0)
             break;
         figures.Add(make, raw);
+        bareFigures.Add(bare, raw);
+        overBare.Add(make, bare);
     }
+    // The yardstick packs the same bytes: its archive is make's, byte for byte.
+    QFile made(order.dir.filePath("out/paired.7z"));
+    QFile bareMade(bareArchive);
+    if (state.error_occurred() || !made.open(QIODevice::ReadOnly) || !bareMade.open(QIODevice::ReadOnly)
+        || made.readAll() != bareMade.readAll())
+        state.SkipWithError("bare_qt_order's archive is not make's");
     figures.Report(state, "make", "raw");
+    state.counters["bare_ms"] = bareFigures.ToolMedian();
+    state.counters["bare_ratio"] = bareFigures.RatioMedian();
+    state.counters["make_over_bare"] = overBare.RatioMedian();
 }
 
 // Interleaved: each of the tool's figures beside the archiver's of the same files.
