@@ -57,16 +57,18 @@ bool Sync(const QString& path)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    QStringList args = app.arguments().mid(1);
+    const QStringList args = app.arguments().mid(1);
     const int separator = int(args.indexOf(QStringLiteral("--")));
-    if (args.size() < 2 || separator < 2 || separator == args.size() - 1) {
+    if (separator < 2 || separator == args.size() - 1) {
         std::fprintf(stderr, "usage: bare_qt_order ARCHIVE ARCHIVER [SETTING...] -- IMAGE...\n");
         return 2;
     }
     const QString archive = QFileInfo(args.at(0)).absoluteFilePath();
     QByteArray folderName = QFile::encodeName(archive + QStringLiteral(".XXXXXX"));
-    if (::mkdtemp(folderName.data()) == nullptr)
-        return Fail("cannot make a folder beside", archive), 1;
+    if (::mkdtemp(folderName.data()) == nullptr) {
+        Fail("cannot make a folder beside", archive);
+        return 1;
+    }
     const QString folder = QFile::decodeName(folderName);
     const QString packed = folder + QStringLiteral("/order.7z");
 
