@@ -187,16 +187,17 @@ double TimedRunMs(benchmark::State& state, const QString& program, const QString
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
-// make and raw `7zr a` in turn, pair by pair, so that a machine whose
-// load drifts during the run moves both alike: the median of the pairs' ratios,
+// make and raw `7zr a` in turn, pair by pair, so that a machine whose load
+// drifts during the run moves both alike: the median of the pairs' ratios,
 // and each side's median time. Each side writes where its last output was
 // removed before the clock starts: replacing an old order would add the file
 // system's freeing of the old archive, which the raw side never pays (BM_Make
 // keeps replacing). Between them, in the same turn, bench/bare_qt_order: the
 // least a Qt program does to put the same archive on disk as an order must
-// (its images read once and packed from that copy, the archive synced); its
-// ratio to raw `7zr a` is this machine's floor for make's, and
-// make_over_bare what the order itself adds (chip data, form, read-me, lock).
+// (its images read once and packed from that copy, the archive synced).
+// bare_ratio, its time over raw `7zr a`'s, is what this machine charges any
+// such program beyond the archiver; make_over_bare what the order adds to it
+// (chip data, form, read-me, lock).
 void BM_MakeOverRaw(benchmark::State& state)
 {
     const LargestOrder& order = OrderOf(Fill(state.range(0)));
@@ -225,8 +226,8 @@ void BM_MakeOverRaw(benchmark::State& state)
     // The yardstick packs the same bytes: its archive is make's, byte for byte.
     QFile made(order.dir.filePath("out/paired.7z"));
     QFile bareMade(bareArchive);
-    if (state.error_occurred() || !made.open(QIODevice::ReadOnly) || !bareMade.open(QIODevice::ReadOnly)
-        || made.readAll() != bareMade.readAll())
+    if (!state.error_occurred()
+        && (!made.open(QIODevice::ReadOnly) || !bareMade.open(QIODevice::ReadOnly) || made.readAll() != bareMade.readAll()))
         state.SkipWithError("bare_qt_order's archive is not make's");
     figures.Report(state, "make", "raw");
     state.counters["bare_ms"] = bareFigures.ToolMedian();
