@@ -5,10 +5,6 @@
 
 namespace {
 
-// The archiver's last line when all went well, whole; it prints it after
-// closing the archive.
-const char* const kWrittenLine = "\nEverything is Ok\n";
-
 QString ExitDescription(const C_ChildProcess& child, bool bEnded)
 {
     if (!bEnded)
@@ -52,13 +48,13 @@ bool ArchiverPack::Start(const QStringList& files, const QString& newArchivePath
 
 bool ArchiverPack::AwaitWritten()
 {
-    return m_started && m_child.ReadUntil(m_output, QByteArray(kWrittenLine), -1);
+    return m_started && m_child.ReadUntil(m_output, QByteArray(kArchiverSuccessLine), -1);
 }
 
 bool ArchiverPack::Finish(QString* error)
 {
     const bool bEnded = m_started && m_child.ReadAll(m_output);
-    if (bEnded && m_child.ExitedNormally() && m_child.ExitCode() == 0 && m_output.contains("Everything is Ok"))
+    if (bEnded && m_child.ExitedNormally() && m_child.ExitCode() == 0 && m_output.contains(kArchiverSuccessText))
         return true;
     m_reason = QStringLiteral("(%1):\n%2").arg(ExitDescription(m_child, bEnded), FromAnsi(m_output));
     *error = QStringLiteral("Packing %1 failed %2").arg(m_archive, m_reason);

@@ -17,6 +17,11 @@ QString MissingArchiverText();
 // (Debian's /usr/bin/7zr), that program is returned instead.
 QString FindArchiver();
 
+// What the archiver prints when all went well, and the whole line it prints
+// it on: its last, once every file it wrote is closed.
+inline constexpr char kArchiverSuccessText[] = "Everything is Ok";
+inline constexpr char kArchiverSuccessLine[] = "\nEverything is Ok\n";
+
 // The archiver's switches for packing: format, level, threads and stored
 // times, fixed so that the same files give the same archive (the measured
 // choice is documented beside the code).

@@ -253,7 +253,7 @@ ArchiveContents ArchiveExtraction::Contents(MemberBytes bytes)
     // (it prints a line break in a name as "_", so no name can say them; an
     // archiver that did would leave them twice, and the members are then read
     // again).
-    static const QByteArray kLastWords("\nEverything is Ok\n");
+    static const QByteArray kLastWords(kArchiverSuccessLine);
     QDeadlineTimer deadline(C_ChildProcess::kDefaultTimeoutMs);
     ArchiveContents early;
     if (run.child.ReadUntil(output, kLastWords, int(deadline.remainingTime()))) {
@@ -271,7 +271,7 @@ ArchiveContents ArchiveExtraction::Contents(MemberBytes bytes)
                                   .arg(run.nMemberLimit);
         return contents;
     }
-    contents.bTested = bDone && output.contains("Everything is Ok");
+    contents.bTested = bDone && output.contains(kArchiverSuccessText);
     if (!contents.bTested) {
         contents.strProblem = QStringLiteral("the archiver's test fails: %1").arg(LastWords(output));
         return contents;

@@ -48,6 +48,8 @@ private:
     // The store of one call: the held one, or a fresh one in *pFresh. Null
     // when the store is no regular file.
     QSettings* Open(std::unique_ptr<Store>* pFresh) const;
+    // The held store, found and read at the first call.
+    Store& Held() const;
 
     QString m_strModule;
     Hold m_hold;

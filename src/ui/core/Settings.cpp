@@ -77,9 +77,14 @@ QString UserSettings::Problem() const
 {
     if (m_hold == Hold::PerCall)
         return ProblemOf(StoreFile(m_strModule));
-    std::unique_ptr<Store> unused;  // the held store is m_pHeld
-    Open(&unused);
-    return m_pHeld->strProblem;
+    return Held().strProblem;
+}
+
+UserSettings::Store& UserSettings::Held() const
+{
+    if (!m_pHeld)
+        m_pHeld = std::make_unique<Store>(m_strModule);
+    return *m_pHeld;
 }
 
 QSettings* UserSettings::Open(std::unique_ptr<Store>* pFresh) const
@@ -88,9 +93,7 @@ QSettings* UserSettings::Open(std::unique_ptr<Store>* pFresh) const
         *pFresh = std::make_unique<Store>(m_strModule);
         return (*pFresh)->pSettings.get();
     }
-    if (!m_pHeld)
-        m_pHeld = std::make_unique<Store>(m_strModule);
-    return m_pHeld->pSettings.get();
+    return Held().pSettings.get();
 }
 
 QString UserSettings::GetProfileString(const QString& strSection, const QString& strEntry,
