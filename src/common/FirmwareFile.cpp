@@ -70,7 +70,7 @@ FirmwareFormat DetectFirmwareFormat(const QByteArray& head)
 bool FirmwareFile::Read(const QByteArray& bytes, const QString& name, QString* error)
 {
     m_name = name;
-    m_format = DetectFirmwareFormat(bytes.left(64));
+    m_format = DetectFirmwareFormat(bytes.left(kFirmwareHeadBytes));
     m_records = FirmwareRecords();
     switch (m_format)
     {

@@ -14,6 +14,9 @@
 // before reading (a 16 MiB flash takes some 45 MiB of HEX text).
 inline constexpr qint64 kFirmwareFileLimit = qint64(256) << 20;
 
+// How much of a file's beginning DetectFirmwareFormat needs.
+inline constexpr qint64 kFirmwareHeadBytes = 64;
+
 // The format the first bytes of a file show: the ELF magic, a ":" record of
 // hexadecimal digits, an "S0".."S9" record of them; anything else is raw.
 // Leading blank lines and spaces are passed over.

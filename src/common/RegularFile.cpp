@@ -88,10 +88,16 @@ bool ReadRegularFile(const QString& path, qint64 maxBytes, QByteArray* bytes, QS
     const auto tooLarge = [&] {
         return Fail(error, QStringLiteral("%1 is too large: more than %2 bytes").arg(path).arg(maxBytes));
     };
-    if (file.size() > maxBytes)
+    const qint64 size = file.size();
+    if (size > maxBytes)
         return tooLarge();
-    // One byte past the limit tells a file that grew since it was opened.
-    const QByteArray read = file.read(maxBytes + 1);
+    // Read for the size the file has, not for the limit: a buffer as large as
+    // the limit would be reserved for every small file. One byte past the
+    // size tells a file that grew since it was opened; the rest of it is
+    // read up to one byte past the limit.
+    QByteArray read = file.read(size + 1);
+    if (read.size() > size && file.error() == QFileDevice::NoError)
+        read += file.read(maxBytes + 1 - read.size());
     if (file.error() != QFileDevice::NoError)
         return Fail(error, QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
     if (read.size() > maxBytes)

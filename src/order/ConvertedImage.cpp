@@ -12,9 +12,6 @@ namespace {
 
 constexpr OrderImage kImages[] = {OrderImage::Aprom, OrderImage::Ldrom, OrderImage::DataFlash, OrderImage::SpiFlash};
 
-// Enough of a file to know its format by.
-constexpr qint64 kHeadBytes = 64;
-
 // -1 where the chip data states no base for the memory.
 qint64 StatedBase(const ChipFacts& chip, OrderImage image)
 {
@@ -92,7 +89,7 @@ FirmwareFormat ChosenFileFormat(const QString& path)
     QFile file;
     if (path.isEmpty() || !OpenRegularFile(path, &file, nullptr))
         return FirmwareFormat::Raw;
-    return DetectFirmwareFormat(file.read(kHeadBytes));
+    return DetectFirmwareFormat(file.read(kFirmwareHeadBytes));
 }
 
 bool LoadConvertedImage(const Order& order, OrderImage image, const QString& prefix, RomImage* record,

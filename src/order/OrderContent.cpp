@@ -40,11 +40,6 @@ QString Crc32Text(const RomImage& image)
 
 // A converted image is held as "<source name>.bin": the archive holds its
 // memory image, not the file's text.
-QString ArchivedFileName(const RomImage& record)
-{
-    const QString name = FileNameOf(record.strPath);
-    return record.sourceFormat == FirmwareFormat::Raw ? name : name + QStringLiteral(".bin");
-}
 
 // Each archived image with the memory it is for, in the family's order.
 QList<std::pair<OrderImage, ArchiveImage>> TemplateMembers(const Order& order)
@@ -56,7 +51,7 @@ QList<std::pair<OrderImage, ArchiveImage>> TemplateMembers(const Order& order)
         const RomImage& record = order.Image(image);
         if (record.data.isEmpty())
             continue;
-        const QString name = UniqueArchiveName(ArchivedFileName(record), OrderImageLabel(image), taken);
+        const QString name = UniqueArchiveName(ArchivedFileName(record.strPath, record.sourceFormat), OrderImageLabel(image), taken);
         taken << name;
         members.append({image, ArchiveImage{name, record.strPath, record.data, record.sourceFormat}});
     }
@@ -122,6 +117,12 @@ bool ComposeVX36Form(const Order& order, QByteArray* form, QString* error)
 }
 
 } // namespace
+
+QString ArchivedFileName(const QString& sourcePath, FirmwareFormat sourceFormat)
+{
+    const QString name = FileNameOf(sourcePath);
+    return sourceFormat == FirmwareFormat::Raw ? name : name + QStringLiteral(".bin");
+}
 
 QList<ArchiveImage> ArchiveImages(const Order& order)
 {

@@ -28,6 +28,11 @@ struct OrderContent
     QList<ArchiveImage> images;  // in archive order; empty: no archive (a configuration-only run)
 };
 
+// The file name an image of a template family is archived under, before
+// UniqueArchiveName: the source file's name, with ".bin" added to a
+// converted file's.
+QString ArchivedFileName(const QString& sourcePath, FirmwareFormat sourceFormat);
+
 // The images under their archive names: the template families keep each
 // file's name by UniqueArchiveName, in the family's archive order; VX36
 // names them "<form>.bin" and "<form>_SPIFlash.bin". Only images that hold

@@ -1,8 +1,8 @@
 #include "OrderWriter.h"
 
-#include "ArchiverPack.h"
+#include "EarlyOrderPack.h"
 #include "OrderLock.h"
-#include "WriteBehind.h"
+#include "StagedPack.h"
 #include "ZyLog.h"
 
 #include <QDir>
@@ -13,6 +13,7 @@
 
 #include <cerrno>
 #include <future>
+#include <memory>
 #include <optional>
 #include <vector>
 #include <cstring>
@@ -27,15 +28,11 @@ const char* const kSource = "OrderWriter";
 
 using FormMaker = std::function<bool(QByteArray* form, QString* error)>;
 
-// Names inside a staging folder. A finished staging folder is renamed to its
+// Names inside a staging folder beside the archive (kStagedArchiveName). A finished staging folder is renamed to its
 // name with kCompleteSuffix before anything is put in place.
-const char* const kStagedArchive = "order.7z";
 const char* const kStagedForm = "form";
 const char* const kStagedReadme = "readme";
-const char* const kStagedImages = "images";
 const char* const kCompleteSuffix = ".complete";
-// mkdtemp's random part.
-constexpr int kRandomLength = 6;
 
 QString SystemText(int error)
 {
@@ -60,7 +57,7 @@ QList<OrderFile> FilesOf(const OrderPaths& paths, bool archive, bool readme)
 {
     QList<OrderFile> files;
     if (archive)
-        files.append({QString::fromLatin1(kStagedArchive), paths.archive, OrderWriteStep::ArchivePlaced});
+        files.append({QString::fromLatin1(kStagedArchiveName), paths.archive, OrderWriteStep::ArchivePlaced});
     files.append({QString::fromLatin1(kStagedForm), paths.form, OrderWriteStep::FormPlaced});
     if (readme)
         files.append({QString::fromLatin1(kStagedReadme), paths.readme, OrderWriteStep::ReadmePlaced});
@@ -90,34 +87,6 @@ bool ResolveTargets(QList<OrderFile>* files, QString* error)
     return true;
 }
 
-// Writes bytes whole into a new file at path (one write unless the system
-// takes less), mode as the umask allows, or exactly mode when exact.
-bool WriteNewFile(const QString& path, const QByteArray& bytes, mode_t mode, bool exact, QString* error)
-{
-    const int fd = ::open(Native(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
-    if (fd < 0) {
-        *error = QStringLiteral("Cannot create %1: %2").arg(path, SystemText(errno));
-        return false;
-    }
-    qint64 done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            *error = QStringLiteral("Cannot write %1: %2").arg(path, SystemText(n < 0 ? errno : ENOSPC));
-            ::close(fd);
-            return false;
-        }
-        done += n;
-    }
-    if ((exact && ::fchmod(fd, mode) != 0) || ::close(fd) != 0) {
-        *error = QStringLiteral("Cannot write %1: %2").arg(path, SystemText(errno));
-        return false;
-    }
-    return true;
-}
-
 bool SyncPath(const QString& path, int flags, QString* error)
 {
     const int fd = ::open(Native(path).constData(), flags | O_CLOEXEC);
@@ -128,48 +97,6 @@ bool SyncPath(const QString& path, int flags, QString* error)
     if (!synced)
         *error = QStringLiteral("Cannot write %1 to disk: %2").arg(path, SystemText(cause));
     return synced;
-}
-
-// The staged image keeps the source file's mode and modification time, which
-// 7zr stores: the same images give the same archive as they always did.
-bool StageImage(const QString& folder, const ArchiveImage& image, QString* error)
-{
-    if (image.name.isEmpty() || image.name.contains(QLatin1Char('/')) || image.name == QLatin1String(".")
-        || image.name == QLatin1String("..")) {
-        *error = QStringLiteral("Invalid image name in the archive: %1").arg(image.name);
-        return false;
-    }
-    const QString staged = QDir(folder).filePath(image.name);
-    struct stat source {};
-    const bool known = !image.sourcePath.isEmpty() && ::stat(Native(image.sourcePath).constData(), &source) == 0;
-    if (!WriteNewFile(staged, image.bytes, known ? (source.st_mode & 07777) : 0666, known, error))
-        return false;
-    if (known) {
-        const struct timespec times[2] = {{0, UTIME_OMIT}, source.st_mtim};
-        ::utimensat(AT_FDCWD, Native(staged).constData(), times, 0);
-    }
-    return true;
-}
-
-bool StageImages(const QString& staging, const QList<ArchiveImage>& images, QStringList* staged, QString* error)
-{
-    const QString folder = QDir(staging).filePath(QString::fromLatin1(kStagedImages));
-    if (::mkdir(Native(folder).constData(), 0700) != 0) {
-        *error = QStringLiteral("Cannot create %1: %2").arg(folder, SystemText(errno));
-        return false;
-    }
-    QSet<QString> names;
-    for (const ArchiveImage& image : images) {
-        if (names.contains(image.name)) {
-            *error = QStringLiteral("Two images have the name %1 in the archive.").arg(image.name);
-            return false;
-        }
-        names.insert(image.name);
-        if (!StageImage(folder, image, error))
-            return false;
-        *staged << QDir(folder).filePath(image.name);
-    }
-    return true;
 }
 
 // The staged archive's size and modification time: whether the archiver
@@ -183,7 +110,7 @@ struct StagedArchiveMark
     {
         StagedArchiveMark mark;
         struct stat info {};
-        if (::stat(Native(QDir(staging).filePath(QString::fromLatin1(kStagedArchive))).constData(), &info) == 0) {
+        if (::stat(Native(QDir(staging).filePath(QString::fromLatin1(kStagedArchiveName))).constData(), &info) == 0) {
             mark.size = info.st_size;
             mark.modified = info.st_mtim;
         }
@@ -203,7 +130,7 @@ std::future<void> RemoveStagedImages(const QString& staging, bool staged)
 {
     if (!staged)
         return {};
-    const QString folder = QDir(staging).filePath(QString::fromLatin1(kStagedImages));
+    const QString folder = StagedImagesFolder(staging);
     return std::async(std::launch::async, [folder] { QDir(folder).removeRecursively(); });
 }
 
@@ -215,38 +142,28 @@ enum class RunEnd
 };
 
 // The archive packed while besidePack does the rest of the staging: the
-// archiver is started first, so that the form is made and written while it
-// packs. What besidePack says (a form that cannot be made, a stop) comes
-// before a pack that failed; a pack left unfinished is stopped with it.
-// whenWritten runs once the archiver says the archive is written, while the
-// archiver ends; whether the pack succeeded is known only on return.
-RunEnd PackBesides(const QString& staging, const QList<ArchiveImage>& images, const std::function<RunEnd()>& besidePack,
-                   const std::function<void()>& whenWritten, QString* error)
+// archiver is started first (or was, by an early pack the caller took
+// over), so that the form is made and written while it packs. What
+// besidePack says (a form that cannot be made, a stop) comes before a pack
+// that failed; a pack left unfinished is stopped with it. whenWritten runs
+// once the archiver says the archive is written, while the archiver ends;
+// whether the pack succeeded is known only on return.
+RunEnd PackBesides(const QString& staging, const QList<ArchiveImage>& images, std::unique_ptr<StagedPack> pack,
+                   const std::function<RunEnd()>& besidePack, const std::function<void()>& whenWritten, QString* error)
 {
-    ArchiverPack pack;
-    QString packError;
-    bool started = true;
-    std::optional<WriteBehind> archiveToDisk;
-    if (!images.isEmpty()) {
-        QStringList staged;
-        if (!StageImages(staging, images, &staged, error))
+    if (!images.isEmpty() && !pack) {
+        pack = std::make_unique<StagedPack>();
+        if (!pack->Start(staging, images, error))
             return RunEnd::Failed;
-        const QString archive = QDir(staging).filePath(QString::fromLatin1(kStagedArchive));
-        started = pack.Start(staged, archive, &packError);
-        if (started)
-            archiveToDisk.emplace(archive);
     }
     const RunEnd beside = besidePack();
     if (beside != RunEnd::Done)
         return beside;
     if (images.isEmpty())
         return RunEnd::Done;
-    if (started && pack.AwaitWritten())
+    if (pack->AwaitWritten())
         whenWritten();
-    if (started && pack.Finish(&packError))
-        return RunEnd::Done;
-    *error = packError;
-    return RunEnd::Failed;
+    return pack->Finish(error) ? RunEnd::Done : RunEnd::Failed;
 }
 
 // A replaced file keeps its permissions.
@@ -331,7 +248,7 @@ QStringList StagingFolders(const OrderPaths& paths)
         QByteArray rest = name.mid(prefix.size());
         if (rest.endsWith(completeSuffix))
             rest.chop(completeSuffix.size());
-        if (rest.size() != kRandomLength)
+        if (rest.size() != kStagingRandomLength)
             continue;
         const QString path = QDir(paths.folder).filePath(QFile::decodeName(name));
         struct stat info {};
@@ -362,7 +279,11 @@ bool FinishStaging(const OrderPaths& paths, const QString& staging, QString* err
 
 void RecoverLocked(const OrderPaths& paths)
 {
+    // This process's own early pack is a write in progress, not a killed one.
+    const QString early = EarlyPackFolder(paths);
     for (const QString& staging : StagingFolders(paths)) {
+        if (staging == early)
+            continue;
         QString error;
         if (staging.endsWith(QLatin1String(kCompleteSuffix)) && !FinishStaging(paths, staging, &error)) {
             // Kept for a later run: its files are the newest order.
@@ -381,21 +302,10 @@ OrderWriteResult Failure(const QString& error)
 
 using StepHook = std::function<bool(OrderWriteStep)>;
 
-bool MakeStaging(const OrderPaths& paths, QString* staging, QString* error)
-{
-    QByteArray name = Native(paths.stagingPrefix + QString(kRandomLength, QLatin1Char('X')));
-    if (::mkdtemp(name.data()) == nullptr) {
-        *error = QStringLiteral("Cannot create a folder beside %1: %2").arg(paths.form, SystemText(errno));
-        return false;
-    }
-    *staging = QFile::decodeName(name);
-    return true;
-}
-
 // The three files made whole in the staging folder, synced, and the folder
 // marked complete; false (the folder removed) when a step fails.
-RunEnd StageOrder(const QString& staging, const OrderContent& content, const FormMaker& makeForm,
-                  const QList<OrderFile>& files, const StepHook& step, QString* error)
+RunEnd StageOrder(const QString& staging, std::unique_ptr<StagedPack> early, const OrderContent& content,
+                  const FormMaker& makeForm, const QList<OrderFile>& files, const StepHook& step, QString* error)
 {
     const auto stagedPath = [&staging](const char* name) { return QDir(staging).filePath(QString::fromLatin1(name)); };
     const auto formAndReadme = [&]() -> RunEnd {
@@ -428,7 +338,7 @@ RunEnd StageOrder(const QString& staging, const OrderContent& content, const For
         written = StagedArchiveMark::Of(staging);
         syncing = std::async(std::launch::async, [&] { return keepAndSync(&syncError); });
     };
-    const RunEnd packed = PackBesides(staging, content.images, formAndReadme, whenWritten, error);
+    const RunEnd packed = PackBesides(staging, content.images, std::move(early), formAndReadme, whenWritten, error);
     if (packed != RunEnd::Done)
         return packed;
     if (!imagesGone.valid())
@@ -442,7 +352,7 @@ RunEnd StageOrder(const QString& staging, const OrderContent& content, const For
             *error = syncError;
         // Anything the archiver wrote after its last line is synced too.
         if (synced && written != StagedArchiveMark::Of(staging))
-            synced = SyncPath(QDir(staging).filePath(QString::fromLatin1(kStagedArchive)), O_RDONLY, error);
+            synced = SyncPath(QDir(staging).filePath(QString::fromLatin1(kStagedArchiveName)), O_RDONLY, error);
     } else {
         synced = keepAndSync(error);
     }
@@ -483,12 +393,15 @@ RunEnd PlaceOrder(const QString& complete, const QList<OrderFile>& files, const 
 RunEnd WriteStaged(const OrderPaths& paths, const OrderContent& content, const FormMaker& makeForm,
                    const QList<OrderFile>& files, const StepHook& step, QString* error)
 {
-    QString staging;
-    if (!MakeStaging(paths, &staging, error))
+    // A pack this process started early of these very images is already
+    // packing in a staging folder of its own.
+    std::unique_ptr<StagedPack> early = TakeEarlyPack(paths, content.images);
+    QString staging = early ? early->Staging() : QString();
+    if (!early && !MakeStagingFolder(paths, &staging, error))
         return RunEnd::Failed;
     if (!step(OrderWriteStep::StagingMade))
         return RunEnd::Stopped;
-    const RunEnd staged = StageOrder(staging, content, makeForm, files, step, error);
+    const RunEnd staged = StageOrder(staging, std::move(early), content, makeForm, files, step, error);
     if (staged == RunEnd::Failed)
         QDir(staging).removeRecursively();
     if (staged != RunEnd::Done)

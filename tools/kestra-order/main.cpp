@@ -5,6 +5,7 @@
 #include "BatchCommand.h"
 #include "ChipCommands.h"
 #include "CommandUsage.h"
+#include "EarlyOrderPack.h"
 #include "MakeCommand.h"
 #include "OptionJson.h"
 #include "OrderCheckCommands.h"
@@ -26,6 +27,57 @@ const char* const kImageFlags[kOrderImageCount] = {"aprom", "ldrom", "dataflash"
 const char* const kValueOptions[] = {"chip", "form", "aprom", "ldrom", "dataflash", "spiflash", "customer", "code",
                                      "options", "from", "set"};
 const char* const kSwitches[] = {"overwrite", "strict", "json", "dry-run", "raw", "version"};
+
+// make's arguments read as the parser reads them, for the pack started
+// before the parser is set up: "make" first, then only options make accepts,
+// each image and the form given once. Anything else (a re-order, a dry run,
+// an option the parser would refuse) starts nothing early.
+std::optional<EarlyOrderRequest> EarlyMakeRequest(int argc, char** argv)
+{
+    if (argc < 3 || qstrcmp(argv[1], "make") != 0)
+        return std::nullopt;
+    EarlyOrderRequest request;
+    bool formGiven = false;
+    for (int i = 2; i < argc; ++i) {
+        const QString arg = QString::fromLocal8Bit(argv[i]);
+        if (arg == QLatin1String("-q") || arg == QLatin1String("-v"))
+            continue;
+        if (!arg.startsWith(QLatin1String("--")) || arg.size() == 2)
+            return std::nullopt;
+        const int equals = arg.indexOf(QLatin1Char('='));
+        const QString name = arg.mid(2, equals < 0 ? -1 : equals - 2);
+        if (name == QLatin1String("overwrite") || name == QLatin1String("raw")) {
+            if (equals >= 0)
+                return std::nullopt;
+            (name == QLatin1String("overwrite") ? request.overwrite : request.raw) = true;
+            continue;
+        }
+        const bool quietSwitch = name == QLatin1String("strict") || name == QLatin1String("json")
+                                 || name == QLatin1String("quiet") || name == QLatin1String("verbose");
+        if (quietSwitch && equals < 0)
+            continue;
+        const bool valueOption = name == QLatin1String("log-level")
+                                 || std::any_of(std::begin(kValueOptions), std::end(kValueOptions),
+                                                [&name](const char* option) { return name == QLatin1String(option); });
+        const bool reorder = name == QLatin1String("from") || name == QLatin1String("set");
+        if (!valueOption || reorder || (equals < 0 && i + 1 >= argc))
+            return std::nullopt;
+        const QString value = equals >= 0 ? arg.mid(equals + 1) : QString::fromLocal8Bit(argv[++i]);
+        QString* target = name == QLatin1String("form") ? &request.form : nullptr;
+        for (int image = 0; image < kOrderImageCount; ++image)
+            if (name == QLatin1String(kImageFlags[image]))
+                target = &request.images[image];
+        if (target == nullptr)
+            continue;
+        if (value.isEmpty() || !target->isEmpty() || (target == &request.form && formGiven))
+            return std::nullopt;
+        formGiven = formGiven || target == &request.form;
+        *target = value;
+    }
+    if (!formGiven)
+        return std::nullopt;
+    return request;
+}
 
 OrderExit UsageError(const C_ToolCommandLine& line, const QString& message)
 {
@@ -221,8 +273,11 @@ OrderExit RunCommand(C_ToolCommandLine& line)
 
 int main(int argc, char** argv)
 {
-    // verify's archiver runs while the rest of the process is set up.
+    // verify's archiver, or make's, runs while the rest of the process is set up.
     const EarlyVerifyCommand earlyVerify(argc, argv);
+    std::optional<EarlyOrderPack> earlyMake;
+    if (const std::optional<EarlyOrderRequest> request = EarlyMakeRequest(argc, argv))
+        earlyMake.emplace(*request);
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationVersion(QStringLiteral(KESTRA_ORDER_VERSION));
     if (const std::optional<int> exit = CommandHelp(argc, argv))
