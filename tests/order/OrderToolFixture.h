@@ -88,6 +88,8 @@ protected:
         env.insert("XDG_CONFIG_HOME", m_home.filePath(".config"));
         env.insert("TMPDIR", m_temp.path());
         env.remove("DISPLAY");
+        if (!m_programsFirst.isEmpty())
+            env.insert("PATH", m_programsFirst + ':' + env.value("PATH"));
         p.setProcessEnvironment(env);
         p.setWorkingDirectory(m_work.path());
         p.start(ToolPath(), args);
@@ -242,6 +244,8 @@ protected:
     QTemporaryDir m_temp;
     QTemporaryDir m_home;
     QTemporaryDir m_extract;
+    // A folder the tool's PATH searches first for the programs it runs.
+    QString m_programsFirst;
     QStringList m_transcript;
     QString m_strRefusal;  // the family dialog's message line when it refused OK
 

@@ -374,3 +374,62 @@ TEST_F(MakeTest, ADamagedChipDataFileIsNamedNotItsChipsCalledUnknown)
     }
     EXPECT_FALSE(QFileInfo::exists(Work("o")));
 }
+
+// The pack starts from the command line before the chip data is read; an
+// order whose images it guessed right is packed once, whatever way its
+// options are written, and one it guessed wrong (a family that names its
+// images otherwise) is packed again as always. Either way the archive holds
+// the order's images and nothing else is left in the folder.
+TEST_F(MakeTest, APackStartedFromTheCommandLineIsTheOrdersOrIsPackedAgain)
+{
+    const QString log = Work("packs.log");
+    ASSERT_TRUE(QDir().mkpath(Work("programs")));
+    ASSERT_TRUE(WriteTestFile(Work("programs/7zr"), "#!/bin/sh\n[ \"$1\" = a ] && echo pack >> '" + log.toUtf8()
+                                                        + "'\nexec '" + QStandardPaths::findExecutable("7zr").toUtf8()
+                                                        + "' \"$@\"\n"));
+    ASSERT_EQ(::chmod(QFile::encodeName(Work("programs/7zr")).constData(), 0755), 0);
+    m_programsFirst = Work("programs");
+    const QString app = MakeImage("app.bin", 0x1234, 1);
+    const QString boot = MakeImage("boot.bin", 0x700, 2);
+    ASSERT_TRUE(WriteTestFile(Work("app.hex"), ":10000000000102030405060708090A0B0C0D0E0F78\n:00000001FF\n"));
+    QByteArray counting(16, '\0');
+    for (int i = 0; i < 16; ++i)
+        counting[i] = char(i);
+    const struct
+    {
+        const char* name;
+        const char* chip;
+        QStringList args;
+        int packs;
+        QMap<QString, QByteArray> members;
+    } cases[] = {
+        {"raw images", "VX31B32F", {"--aprom", app, "--ldrom", boot}, 1,
+         {{"app.bin", Pattern(0x1234, 1)}, {"boot.bin", Pattern(0x700, 2)}}},
+        {"options written with '=', quiet, JSON", "VX31B32F", {"--aprom=" + app, "--ldrom=" + boot, "-q", "--json"}, 1,
+         {{"app.bin", Pattern(0x1234, 1)}, {"boot.bin", Pattern(0x700, 2)}}},
+        {"a HEX file, converted", "VX31B32F", {"--aprom", Work("app.hex"), "--ldrom", boot}, 1,
+         {{"app.hex.bin", counting}, {"boot.bin", Pattern(0x700, 2)}}},
+        {"a family that names its image after the form", "VX36F072", {"--aprom", app}, 2,
+         {{"order.bin", Pattern(0x1234, 1)}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(log);
+        const QString folder = Work(QStringLiteral("orders_%1").arg(&c - cases));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const ToolRun run = Tool(MakeArgs(c.chip, folder + "/order.frm") + c.args);
+        ASSERT_EQ(run.nExit, 0) << run.err.toStdString();
+        EXPECT_EQ(Read(log).count("pack\n"), c.packs);
+        EXPECT_EQ(Extract(folder + "/order.7z"), c.members);
+        EXPECT_EQ(Entries(folder), QStringList({"order.7z", "order.frm", "order_Readme.txt"}));
+    }
+
+    // An order refused once the pack runs: the pack goes, and nothing with it.
+    QFile::remove(log);
+    ASSERT_TRUE(QDir().mkpath(Work("refused")));
+    const ToolRun run = Tool(MakeArgs("VX36U16A", Work("refused/order.frm")) << "--aprom" << app);
+    EXPECT_EQ(run.nExit, 1) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains("choose its SPI Flash image")) << run.err.toStdString();
+    EXPECT_EQ(Read(log).count("pack\n"), 1);
+    EXPECT_EQ(Entries(Work("refused")), QStringList());
+}

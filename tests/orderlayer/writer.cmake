@@ -5,7 +5,7 @@ add_executable(orderlayer_writer_helper ${CMAKE_CURRENT_SOURCE_DIR}/orderlayer/s
 target_link_libraries(orderlayer_writer_helper PRIVATE kestra_order)
 target_include_directories(orderlayer_writer_helper PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/orderlayer/support)
 set_target_properties(orderlayer_writer_helper PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-foreach(name writer_test writer_kill_test writer_identity_test paths_test)
+foreach(name writer_test writer_kill_test writer_identity_test paths_test early_pack_test)
   set(target orderlayer_${name})
   if(NOT TARGET ${target})
     message(FATAL_ERROR "tests/orderlayer/writer.cmake: no test program ${target}")
