@@ -14,7 +14,6 @@
 #include <cerrno>
 #include <future>
 #include <memory>
-#include <optional>
 #include <vector>
 #include <cstring>
 #include <dirent.h>

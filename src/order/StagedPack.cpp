@@ -32,6 +32,24 @@ bool ValidMemberName(const QString& name)
            && name != QLatin1String("..");
 }
 
+// All of size bytes written to fd; false with errno set otherwise.
+bool WriteAll(int fd, const char* bytes, size_t size)
+{
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::write(fd, bytes + done, size - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = ENOSPC;
+            return false;
+        }
+        done += size_t(n);
+    }
+    return true;
+}
+
 } // namespace
 
 QString StagedImagesFolder(const QString& staging)
@@ -57,23 +75,26 @@ bool WriteNewFile(const QString& path, const QByteArray& bytes, mode_t mode, boo
         *error = QStringLiteral("Cannot create %1: %2").arg(path, SystemText(errno));
         return false;
     }
-    qint64 done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            *error = QStringLiteral("Cannot write %1: %2").arg(path, SystemText(n < 0 ? errno : ENOSPC));
-            ::close(fd);
-            return false;
-        }
-        done += n;
+    if (!WriteAll(fd, bytes.constData(), size_t(bytes.size()))) {
+        *error = QStringLiteral("Cannot write %1: %2").arg(path, SystemText(errno));
+        ::close(fd);
+        return false;
     }
     if ((exact && ::fchmod(fd, mode) != 0) || ::close(fd) != 0) {
         *error = QStringLiteral("Cannot write %1: %2").arg(path, SystemText(errno));
         return false;
     }
     return true;
+}
+
+void StagedPack::Source::Take(const struct stat& info)
+{
+    known = true;
+    device = info.st_dev;
+    inode = info.st_ino;
+    size = info.st_size;
+    mode = info.st_mode & 07777;
+    modified = info.st_mtim;
 }
 
 bool StagedPack::Source::SameFile(const Source& other) const
@@ -84,34 +105,6 @@ bool StagedPack::Source::SameFile(const Source& other) const
 }
 
 namespace {
-
-void Describe(const struct stat& info, bool* known, dev_t* device, ino_t* inode, off_t* size, mode_t* mode,
-              struct timespec* modified)
-{
-    *known = true;
-    *device = info.st_dev;
-    *inode = info.st_ino;
-    *size = info.st_size;
-    *mode = info.st_mode & 07777;
-    *modified = info.st_mtim;
-}
-
-bool WriteAll(int fd, const char* bytes, size_t size)
-{
-    size_t done = 0;
-    while (done < size) {
-        const ssize_t n = ::write(fd, bytes + done, size - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            if (n == 0)
-                errno = ENOSPC;
-            return false;
-        }
-        done += size_t(n);
-    }
-    return true;
-}
 
 // The rest of in copied into out by reading and writing.
 bool CopyByReading(int in, int out)
@@ -187,7 +180,7 @@ StagedPack::Source StagedPack::SourceAt(const QString& name, const QString& path
     source.name = name;
     struct stat info {};
     if (!path.isEmpty() && ::stat(Native(path).constData(), &info) == 0)
-        Describe(info, &source.known, &source.device, &source.inode, &source.size, &source.mode, &source.modified);
+        source.Take(info);
     return source;
 }
 
@@ -197,7 +190,7 @@ StagedPack::Source StagedPack::SourceOf(const QString& name, int fd)
     source.name = name;
     struct stat info {};
     if (::fstat(fd, &info) == 0)
-        Describe(info, &source.known, &source.device, &source.inode, &source.size, &source.mode, &source.modified);
+        source.Take(info);
     return source;
 }
 
@@ -270,35 +263,30 @@ bool StagedPack::StageCopy(const ImageFileCopy& file, QString* error)
     return true;
 }
 
-void StagedPack::StartArchiver()
+template <typename Item>
+bool StagedPack::StartWith(const QString& staging, const QList<Item>& items,
+                           bool (StagedPack::*stage)(const Item&, QString*), QString* error)
 {
+    m_staging = staging;
+    if (!MakeImagesFolder(error))
+        return false;
+    for (const Item& item : items)
+        if (!(this->*stage)(item, error))
+            return false;
     m_started = m_pack.Start(m_staged, ArchivePath(), &m_startError);
     if (m_started)
         m_toDisk.emplace(ArchivePath());
+    return true;
 }
 
 bool StagedPack::Start(const QString& staging, const QList<ArchiveImage>& images, QString* error)
 {
-    m_staging = staging;
-    if (!MakeImagesFolder(error))
-        return false;
-    for (const ArchiveImage& image : images)
-        if (!StageBytes(image, error))
-            return false;
-    StartArchiver();
-    return true;
+    return StartWith(staging, images, &StagedPack::StageBytes, error);
 }
 
 bool StagedPack::StartCopies(const QString& staging, const QList<ImageFileCopy>& files, QString* error)
 {
-    m_staging = staging;
-    if (!MakeImagesFolder(error))
-        return false;
-    for (const ImageFileCopy& file : files)
-        if (!StageCopy(file, error))
-            return false;
-    StartArchiver();
-    return true;
+    return StartWith(staging, files, &StagedPack::StageCopy, error);
 }
 
 bool StagedPack::StagedHolds(const QString& name, const QByteArray& bytes) const

@@ -15,7 +15,7 @@
 #include <QString>
 
 #include <optional>
-#include <sys/types.h>
+#include <sys/stat.h>
 
 // The staged archive's name in the staging folder, and the length of the
 // random part of the folder's name.
@@ -79,6 +79,7 @@ private:
         mode_t mode = 0;
         struct timespec modified {};
 
+        void Take(const struct stat& info);
         bool SameFile(const Source& other) const;
     };
 
@@ -89,7 +90,10 @@ private:
     bool StageBytes(const ArchiveImage& image, QString* error);
     bool StageCopy(const ImageFileCopy& file, QString* error);
     bool StagedHolds(const QString& name, const QByteArray& bytes) const;
-    void StartArchiver();
+    // Stages each item by stage, then starts the archiver on the copies.
+    template <typename Item>
+    bool StartWith(const QString& staging, const QList<Item>& items, bool (StagedPack::*stage)(const Item&, QString*),
+                   QString* error);
 
     QString m_staging;
     QList<Source> m_sources;
