@@ -6,6 +6,10 @@
 #include <QString>
 #include <QtGlobal>
 
+// A bound on any order's image that no chip's memory reaches, for what is
+// read before the chip is known.
+inline constexpr quint64 kNoChipHasMore = 64ull * 1024 * 1024;
+
 struct ChipFacts
 {
     QString name;             // "VX31B32F": its section in the chip property file

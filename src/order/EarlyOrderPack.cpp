@@ -1,6 +1,7 @@
 #include "EarlyOrderPack.h"
 
 #include "ArchiveMemberName.h"
+#include "ChipFacts.h"
 #include "FirmwareFile.h"
 #include "RegularFile.h"
 
@@ -24,7 +25,8 @@ EarlyOrderPack::Run* g_pEarly = nullptr;
 
 // The images as a template family archives raw files, each under its own
 // name; false when the guess cannot hold: a file that cannot be opened, is
-// empty (no image is archived then) or would be converted.
+// empty (no image is archived then), larger than any chip's memory (it would
+// be copied only to be refused) or would be converted.
 bool GuessImages(const EarlyOrderRequest& request, QList<ImageFileCopy>* files)
 {
     QStringList taken;
@@ -34,7 +36,7 @@ bool GuessImages(const EarlyOrderRequest& request, QList<ImageFileCopy>* files)
         if (path.isEmpty())
             continue;
         QFile file;
-        if (!OpenRegularFile(path, &file, nullptr) || file.size() == 0
+        if (!OpenRegularFile(path, &file, nullptr) || file.size() == 0 || quint64(file.size()) > kNoChipHasMore
             || (!request.raw && DetectFirmwareFormat(file.read(kFirmwareHeadBytes)) != FirmwareFormat::Raw))
             return false;
         const QString name = UniqueArchiveName(ArchivedFileName(path, FirmwareFormat::Raw), OrderImageLabel(image), taken);

@@ -398,9 +398,6 @@ bool ReadVX36(const QByteArray& file, OrderForm* pForm)
 // ---------------------------------------------------------------------------
 // Archive and read-me
 
-// A bound on any order's member that no chip's memory reaches.
-constexpr quint64 kNoChipHasMore = 64ull * 1024 * 1024;
-
 // The largest member the archive of this chip's order may hold: its largest
 // memory; for a part the chip data does not know, a bound no chip reaches.
 quint64 MemberLimit(const std::optional<ChipFacts>& facts)

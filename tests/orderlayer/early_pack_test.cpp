@@ -3,6 +3,7 @@
 // either way; a pack it does not take goes without a trace, and the writer's
 // recovery of killed writes leaves a pack of this process alone.
 
+#include "ChipFacts.h"
 #include "EarlyOrderPack.h"
 #include "WriterFixture.h"
 
@@ -141,6 +142,8 @@ TEST_F(EarlyPackTest, StartsNothingWhenTheGuessCannotHold)
     const OrderContent content = Content(3);
     MakeImage("hex/app.hex", ":10000000000102030405060708090A0B0C0D0E0F78\n:00000001FF\n");
     MakeImage("empty/app.bin", QByteArray());
+    QFile huge(MakeImage("huge/app.bin", QByteArray()));
+    ASSERT_TRUE(huge.resize(qint64(kNoChipHasMore) + 1));
     QDir().mkpath(Path("orders"));
     const QString existing = Path("orders/B1.7z");
     WriteTestFile(existing, "an archive of an earlier order");
@@ -161,6 +164,8 @@ TEST_F(EarlyPackTest, StartsNothingWhenTheGuessCannotHold)
          true},
         {"an empty image, which no archive holds",
          [this](EarlyOrderRequest* r) { r->images[int(OrderImage::Ldrom)] = Path("empty/app.bin"); }, false},
+        {"an image larger than any chip's memory",
+         [this](EarlyOrderRequest* r) { r->images[int(OrderImage::Aprom)] = Path("huge/app.bin"); }, false},
         {"an image that is not there",
          [this](EarlyOrderRequest* r) { r->images[int(OrderImage::Ldrom)] = Path("missing.bin"); }, false},
         {"a folder for an image", [this](EarlyOrderRequest* r) { r->images[int(OrderImage::Ldrom)] = Path("hex"); },
