@@ -39,7 +39,8 @@ bool GuessImages(const EarlyOrderRequest& request, QList<ImageFileCopy>* files)
         if (!OpenRegularFile(path, &file, nullptr) || file.size() == 0 || quint64(file.size()) > kNoChipHasMore
             || (!request.raw && DetectFirmwareFormat(file.read(kFirmwareHeadBytes)) != FirmwareFormat::Raw))
             return false;
-        const QString name = UniqueArchiveName(ArchivedFileName(path, FirmwareFormat::Raw), OrderImageLabel(image), taken);
+        const QString name =
+            UniqueArchiveName(ArchivedFileName(path, FirmwareFormat::Raw), OrderImageLabel(image), taken);
         taken << name;
         files->append({name, path});
     }

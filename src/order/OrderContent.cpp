@@ -51,7 +51,8 @@ QList<std::pair<OrderImage, ArchiveImage>> TemplateMembers(const Order& order)
         const RomImage& record = order.Image(image);
         if (record.data.isEmpty())
             continue;
-        const QString name = UniqueArchiveName(ArchivedFileName(record.strPath, record.sourceFormat), OrderImageLabel(image), taken);
+        const QString name =
+            UniqueArchiveName(ArchivedFileName(record.strPath, record.sourceFormat), OrderImageLabel(image), taken);
         taken << name;
         members.append({image, ArchiveImage{name, record.strPath, record.data, record.sourceFormat}});
     }

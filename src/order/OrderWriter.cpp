@@ -27,8 +27,9 @@ const char* const kSource = "OrderWriter";
 
 using FormMaker = std::function<bool(QByteArray* form, QString* error)>;
 
-// Names inside a staging folder beside the archive (kStagedArchiveName). A finished staging folder is renamed to its
-// name with kCompleteSuffix before anything is put in place.
+// Names inside a staging folder beside the archive (kStagedArchiveName). A
+// finished staging folder is renamed to its name with kCompleteSuffix before
+// anything is put in place.
 const char* const kStagedForm = "form";
 const char* const kStagedReadme = "readme";
 const char* const kCompleteSuffix = ".complete";
