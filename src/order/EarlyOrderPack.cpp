@@ -23,12 +23,23 @@ namespace {
 QMutex g_earlyMutex;
 EarlyOrderPack::Run* g_pEarly = nullptr;
 
-// The images as a template family archives raw files, each under its own
-// name; false when the guess cannot hold: a file that cannot be opened, is
-// empty (no image is archived then), larger than any chip's memory (it would
-// be copied only to be refused) or would be converted.
+// Whether the family tables list chip as a part of a family that names the
+// images after the form.
+bool FormNamesImages(const QString& chip)
+{
+    for (const FamilyDescription* family : FamilyDescriptions())
+        if (family->templateName.isEmpty() && family->parts.contains(chip, Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
+// The images as the family archives raw files; false when the guess cannot
+// hold: a file that cannot be opened, is empty (no image is archived then),
+// larger than any chip's memory (it would be copied only to be refused) or
+// would be converted, or an image the family does not name.
 bool GuessImages(const EarlyOrderRequest& request, QList<ImageFileCopy>* files)
 {
+    const bool formNamed = FormNamesImages(request.chip);
     QStringList taken;
     for (int i = 0; i < kOrderImageCount; ++i) {
         const OrderImage image = OrderImage(i);
@@ -40,7 +51,10 @@ bool GuessImages(const EarlyOrderRequest& request, QList<ImageFileCopy>* files)
             || (!request.raw && DetectFirmwareFormat(file.read(kFirmwareHeadBytes)) != FirmwareFormat::Raw))
             return false;
         const QString name =
-            UniqueArchiveName(ArchivedFileName(path, FirmwareFormat::Raw), OrderImageLabel(image), taken);
+            formNamed ? FormNamedMember(request.form, image)
+                      : UniqueArchiveName(ArchivedFileName(path, FirmwareFormat::Raw), OrderImageLabel(image), taken);
+        if (name.isEmpty())
+            return false;
         taken << name;
         files->append({name, path});
     }

@@ -2,8 +2,9 @@
 // An order's pack started before the order is known: the order tool starts
 // one first thing, from its raw arguments, so that the archiver packs while
 // the process sets up, reads the chip data and makes the order. It guesses
-// the archive as a template family names raw images (each file under its
-// own name); the writer takes the pack over only when it staged exactly the
+// the archive's names as the family tables name raw images: after the form
+// for a part of a family that names them so, else each file under its own
+// name; the writer takes the pack over only when it staged exactly the
 // order's images (StagedPack::Holds), and otherwise stops it and packs as
 // always. The archive is the same either way. One at a time.
 
@@ -16,6 +17,7 @@
 
 struct EarlyOrderRequest
 {
+    QString chip;
     QString form;
     QString images[kOrderImageCount];  // by OrderImage; empty where none is given
     bool raw = false;                  // the images are taken byte for byte, whatever they hold

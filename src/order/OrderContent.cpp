@@ -59,20 +59,18 @@ QList<std::pair<OrderImage, ArchiveImage>> TemplateMembers(const Order& order)
     return members;
 }
 
-// "<form>.bin" and, for a part with an embedded SPI flash, "<form>_SPIFlash.bin".
+// The APROM and, for a part with an embedded SPI flash, the SPI flash,
+// named after the form.
 QList<ArchiveImage> VX36ArchiveImages(const Order& order)
 {
-    QString folder;
-    QString name;
-    SplitPath(order.paths.form, &folder, &name, nullptr);
-    const QString binName = name + QStringLiteral(".bin");
     QList<ArchiveImage> images;
     const RomImage& aprom = order.Image(OrderImage::Aprom);
     if (!aprom.data.isEmpty())
-        images.append({binName, aprom.strPath, aprom.data, aprom.sourceFormat});
+        images.append({FormNamedMember(order.paths.form, OrderImage::Aprom), aprom.strPath, aprom.data,
+                       aprom.sourceFormat});
     const RomImage& spi = order.Image(OrderImage::SpiFlash);
     if (order.chip.hasSpiFlash && !spi.data.isEmpty())
-        images.append({AddFileNameSuffix(binName, QStringLiteral("_SPIFlash")), spi.strPath, spi.data, spi.sourceFormat});
+        images.append({FormNamedMember(order.paths.form, OrderImage::SpiFlash), spi.strPath, spi.data, spi.sourceFormat});
     return images;
 }
 
@@ -118,6 +116,24 @@ bool ComposeVX36Form(const Order& order, QByteArray* form, QString* error)
 }
 
 } // namespace
+
+QString FormNamedMember(const QString& formPath, OrderImage image)
+{
+    QString folder;
+    QString name;
+    SplitPath(formPath, &folder, &name, nullptr);
+    const QString binName = name + QStringLiteral(".bin");
+    switch (image) {
+    case OrderImage::Aprom:
+        return binName;
+    case OrderImage::SpiFlash:
+        return AddFileNameSuffix(binName, QStringLiteral("_SPIFlash"));
+    case OrderImage::Ldrom:
+    case OrderImage::DataFlash:
+        break;
+    }
+    return QString();
+}
 
 QString ArchivedFileName(const QString& sourcePath, FirmwareFormat sourceFormat)
 {

@@ -33,6 +33,11 @@ struct OrderContent
 // converted file's.
 QString ArchivedFileName(const QString& sourcePath, FirmwareFormat sourceFormat);
 
+// The member name of an image in the archive of a family whose form is its
+// own layout (VX36), which names the images after the form: "<form>.bin"
+// for the APROM, "<form>_SPIFlash.bin" for the SPI flash; empty for others.
+QString FormNamedMember(const QString& formPath, OrderImage image);
+
 // The images under their archive names: the template families keep each
 // file's name by UniqueArchiveName, in the family's archive order; VX36
 // names them "<form>.bin" and "<form>_SPIFlash.bin". Only images that hold

@@ -376,10 +376,11 @@ TEST_F(MakeTest, ADamagedChipDataFileIsNamedNotItsChipsCalledUnknown)
 }
 
 // The pack starts from the command line before the chip data is read; an
-// order whose images it guessed right is packed once, whatever way its
-// options are written, and one it guessed wrong (a family that names its
-// images otherwise) is packed again as always. Either way the archive holds
-// the order's images and nothing else is left in the folder.
+// order whose images it named right is packed once, whatever way its
+// options are written, and one it named wrong (two images of one file name,
+// which the family renames in its own order) is packed again as always.
+// Either way the archive holds the order's images and nothing else is left
+// in the folder.
 TEST_F(MakeTest, APackStartedFromTheCommandLineIsTheOrdersOrIsPackedAgain)
 {
     const QString log = Work("packs.log");
@@ -392,6 +393,10 @@ TEST_F(MakeTest, APackStartedFromTheCommandLineIsTheOrdersOrIsPackedAgain)
     const QString app = MakeImage("app.bin", 0x1234, 1);
     const QString boot = MakeImage("boot.bin", 0x700, 2);
     ASSERT_TRUE(WriteTestFile(Work("app.hex"), ":10000000000102030405060708090A0B0C0D0E0F78\n:00000001FF\n"));
+    ASSERT_TRUE(QDir().mkpath(Work("l")) && QDir().mkpath(Work("d")));
+    const QString ldromX = MakeImage("l/x.bin", 0x400, 5);
+    const QString dataX = MakeImage("d/x.bin", 0x400, 6);
+    const QString dataFlashOn = Options("[GenformWizard]\nDataFlash=1\nDataFlashBaseAddr=00007000\n");
     QByteArray counting(16, '\0');
     for (int i = 0; i < 16; ++i)
         counting[i] = char(i);
@@ -409,8 +414,11 @@ TEST_F(MakeTest, APackStartedFromTheCommandLineIsTheOrdersOrIsPackedAgain)
          {{"app.bin", Pattern(0x1234, 1)}, {"boot.bin", Pattern(0x700, 2)}}},
         {"a HEX file, converted", "VX31B32F", {"--aprom", Work("app.hex"), "--ldrom", boot}, 1,
          {{"app.hex.bin", counting}, {"boot.bin", Pattern(0x700, 2)}}},
-        {"a family that names its image after the form", "VX36F072", {"--aprom", app}, 2,
+        {"a family that names its image after the form", "VX36F072", {"--aprom", app}, 1,
          {{"order.bin", Pattern(0x1234, 1)}}},
+        {"two images of one file name", "VX31B32F",
+         {"--aprom", app, "--ldrom", ldromX, "--dataflash", dataX, "--options", dataFlashOn}, 2,
+         {{"app.bin", Pattern(0x1234, 1)}, {"x(LDROM).bin", Pattern(0x400, 5)}, {"x.bin", Pattern(0x400, 6)}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -19,6 +19,7 @@
 #include <QCoreApplication>
 
 #include <algorithm>
+#include <initializer_list>
 #include <optional>
 
 namespace {
@@ -28,16 +29,34 @@ const char* const kValueOptions[] = {"chip", "form", "aprom", "ldrom", "dataflas
                                      "options", "from", "set"};
 const char* const kSwitches[] = {"overwrite", "strict", "json", "dry-run", "raw", "version"};
 
+// Where the value of make's option name goes in an early request: null
+// for an option the early pack does not need.
+QString* EarlyField(EarlyOrderRequest* request, const QString& name)
+{
+    if (name == QLatin1String("chip"))
+        return &request->chip;
+    if (name == QLatin1String("form"))
+        return &request->form;
+    for (int image = 0; image < kOrderImageCount; ++image)
+        if (name == QLatin1String(kImageFlags[image]))
+            return &request->images[image];
+    return nullptr;
+}
+
+bool OneOf(const QString& name, std::initializer_list<const char*> names)
+{
+    return std::any_of(names.begin(), names.end(), [&name](const char* one) { return name == QLatin1String(one); });
+}
+
 // make's arguments read as the parser reads them, for the pack started
 // before the parser is set up: "make" first, then only options make accepts,
-// each image and the form given once. Anything else (a re-order, a dry run,
-// an option the parser would refuse) starts nothing early.
+// each image, the chip and the form given once. Anything else (a re-order, a
+// dry run, an option the parser would refuse) starts nothing early.
 std::optional<EarlyOrderRequest> EarlyMakeRequest(int argc, char** argv)
 {
     if (argc < 3 || qstrcmp(argv[1], "make") != 0)
         return std::nullopt;
     EarlyOrderRequest request;
-    bool formGiven = false;
     for (int i = 2; i < argc; ++i) {
         const QString arg = QString::fromLocal8Bit(argv[i]);
         if (arg == QLatin1String("-q") || arg == QLatin1String("-v"))
@@ -46,35 +65,25 @@ std::optional<EarlyOrderRequest> EarlyMakeRequest(int argc, char** argv)
             return std::nullopt;
         const int equals = arg.indexOf(QLatin1Char('='));
         const QString name = arg.mid(2, equals < 0 ? -1 : equals - 2);
-        if (name == QLatin1String("overwrite") || name == QLatin1String("raw")) {
-            if (equals >= 0)
-                return std::nullopt;
-            (name == QLatin1String("overwrite") ? request.overwrite : request.raw) = true;
+        if (equals < 0 && OneOf(name, {"overwrite", "raw", "strict", "json", "quiet", "verbose"})) {
+            request.overwrite = request.overwrite || name == QLatin1String("overwrite");
+            request.raw = request.raw || name == QLatin1String("raw");
             continue;
         }
-        const bool quietSwitch = name == QLatin1String("strict") || name == QLatin1String("json")
-                                 || name == QLatin1String("quiet") || name == QLatin1String("verbose");
-        if (quietSwitch && equals < 0)
-            continue;
         const bool valueOption = name == QLatin1String("log-level")
                                  || std::any_of(std::begin(kValueOptions), std::end(kValueOptions),
                                                 [&name](const char* option) { return name == QLatin1String(option); });
-        const bool reorder = name == QLatin1String("from") || name == QLatin1String("set");
-        if (!valueOption || reorder || (equals < 0 && i + 1 >= argc))
+        if (!valueOption || OneOf(name, {"from", "set"}) || (equals < 0 && i + 1 >= argc))
             return std::nullopt;
         const QString value = equals >= 0 ? arg.mid(equals + 1) : QString::fromLocal8Bit(argv[++i]);
-        QString* target = name == QLatin1String("form") ? &request.form : nullptr;
-        for (int image = 0; image < kOrderImageCount; ++image)
-            if (name == QLatin1String(kImageFlags[image]))
-                target = &request.images[image];
-        if (target == nullptr)
-            continue;
-        if (value.isEmpty() || !target->isEmpty() || (target == &request.form && formGiven))
+        QString* field = EarlyField(&request, name);
+        // Given twice: make takes the last chip or form and refuses a second image.
+        if (field != nullptr && (value.isEmpty() || !field->isEmpty()))
             return std::nullopt;
-        formGiven = formGiven || target == &request.form;
-        *target = value;
+        if (field != nullptr)
+            *field = value;
     }
-    if (!formGiven)
+    if (request.form.isEmpty())
         return std::nullopt;
     return request;
 }
