@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
+#include <QDBusConnection>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QFontMetrics>
@@ -227,10 +228,14 @@ UiApplication::UiApplication(int& argc, char** argv, const QString& strApplicati
         // (some fifty files, then the font caches); it needs nothing of Qt's,
         // so it runs beside the connection to the window system rather than
         // after it. Qt then finds the configuration already loaded. The
-        // caller's work follows it there (it reads with Qt's file classes):
-        // the connection takes far longer.
+        // first text set on a control reaches the accessibility bridge, which
+        // waits for the session bus (a socket handshake, or a failed attempt
+        // to launch one where there is none); Qt keeps that connection, so it
+        // is made here too. The caller's work follows them (it reads with
+        // Qt's file classes): the connection takes far longer.
         std::thread fontConfiguration = StartBesideTheApplication([&besideConnection] {
             FcInit();
+            QDBusConnection::sessionBus();
             if (besideConnection)
                 besideConnection();
         });
