@@ -4,6 +4,7 @@
 #include "DialogDriver.h"
 #include "ExampleDialog.h"
 #include "Platform.h"
+#include "qt/QtPlatform.h"
 #include "qt/QtScriptedUi.h"
 
 #include <QApplication>
@@ -18,6 +19,8 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace {
 QWidget* ControlWidget(int nID)
@@ -152,4 +155,47 @@ TEST(QtBackend, ScreenshotOfTheExampleDialog)
     ASSERT_FALSE(shot.isNull()) << qPrintable(strPng);
     DialogBaseUnits bu = GetDialogBaseUnits();
     EXPECT_EQ(shot.width(), (262 * bu.cxChar + 2) / 4);
+}
+
+// Only an application that shows on a window system reaches the session bus
+// ahead of Qt: an off-screen one that did would start a bus launcher for
+// nothing, a windowed one that did not would wait for the bus at its first
+// text.
+TEST(QtBackend, TheSessionBusIsReachedAheadOnlyOnAWindowSystem)
+{
+    const QByteArray before = qgetenv("QT_QPA_PLATFORM");
+    const bool bWasSet = qEnvironmentVariableIsSet("QT_QPA_PLATFORM");
+    struct Case
+    {
+        const char* pszVariable;  // null: not set
+        std::vector<const char*> arguments;
+        bool bWindowSystem;
+    };
+    const std::vector<Case> cases = {
+        {nullptr, {}, true},
+        {"xcb", {}, true},
+        {"offscreen", {}, false},
+        {"minimal", {}, false},
+        {"offscreen:fontengine=freetype", {}, false},
+        {"wayland;xcb", {}, true},
+        {"offscreen;xcb", {}, false},
+        {"xcb", {"-platform", "offscreen"}, false},
+        {"offscreen", {"--platform", "xcb:nograb"}, true},
+        {"offscreen", {"-platform"}, false},  // no name after it: the variable holds
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.pszVariable ? c.pszVariable : "(unset)") + " " + std::to_string(c.arguments.size()));
+        if (c.pszVariable)
+            qputenv("QT_QPA_PLATFORM", c.pszVariable);
+        else
+            qunsetenv("QT_QPA_PLATFORM");
+        std::vector<char*> argv = {const_cast<char*>("KestraDesk")};
+        for (const char* p : c.arguments)
+            argv.push_back(const_cast<char*>(p));
+        EXPECT_EQ(ShowsOnAWindowSystem(int(argv.size()), argv.data()), c.bWindowSystem);
+    }
+    if (bWasSet)
+        qputenv("QT_QPA_PLATFORM", before);
+    else
+        qunsetenv("QT_QPA_PLATFORM");
 }

@@ -214,6 +214,18 @@ QtPlatform& ProductionPlatform()
 UiPlatform* g_pBeforeApplication = nullptr;
 }
 
+bool ShowsOnAWindowSystem(int argc, char** argv)
+{
+    // Qt takes "-platform" before the variable; the first name of a list,
+    // before its options, is the one tried first.
+    QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    for (int i = 1; i + 1 < argc; ++i)
+        if (qstrcmp(argv[i], "-platform") == 0 || qstrcmp(argv[i], "--platform") == 0)
+            platform = argv[i + 1];
+    const QByteArray name = platform.split(';').constFirst().split(':').constFirst();
+    return name != "offscreen" && name != "minimal";
+}
+
 std::thread StartBesideTheApplication(std::function<void()> work)
 {
     QThread::currentThread();
@@ -227,15 +239,18 @@ UiApplication::UiApplication(int& argc, char** argv, const QString& strApplicati
         // The first text measured pays for reading the font configuration
         // (some fifty files, then the font caches); it needs nothing of Qt's,
         // so it runs beside the connection to the window system rather than
-        // after it. Qt then finds the configuration already loaded. The
-        // first text set on a control reaches the accessibility bridge, which
-        // waits for the session bus (a socket handshake, or a failed attempt
-        // to launch one where there is none); Qt keeps that connection, so it
-        // is made here too. The caller's work follows them (it reads with
-        // Qt's file classes): the connection takes far longer.
-        std::thread fontConfiguration = StartBesideTheApplication([&besideConnection] {
+        // after it. Qt then finds the configuration already loaded. On a
+        // window system the first text set on a control reaches the
+        // accessibility bridge, which waits for the session bus (a socket
+        // handshake, or a failed attempt to launch one where there is none);
+        // Qt keeps that connection, so it is made here too. The caller's work
+        // follows them (it reads with Qt's file classes): the connection
+        // takes far longer.
+        const bool bSessionBus = ShowsOnAWindowSystem(argc, argv);
+        std::thread fontConfiguration = StartBesideTheApplication([&besideConnection, bSessionBus] {
             FcInit();
-            QDBusConnection::sessionBus();
+            if (bSessionBus)
+                QDBusConnection::sessionBus();
             if (besideConnection)
                 besideConnection();
         });

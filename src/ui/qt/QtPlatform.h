@@ -46,3 +46,9 @@ private:
 // application made on another one is not Qt's main application (its
 // event filters never see its windows).
 KESTRA_UI_EXPORT std::thread StartBesideTheApplication(std::function<void()> work);
+
+// Whether an application made with these arguments shows its windows on a
+// window system, whose accessibility bridge connects to the session bus (the
+// off-screen and minimal platforms have none): from "-platform" or
+// "--platform", else QT_QPA_PLATFORM, else Qt's default, a window system.
+KESTRA_UI_EXPORT bool ShowsOnAWindowSystem(int argc, char** argv);
