@@ -1,6 +1,9 @@
 #include "PathHelpers.h"
 
+#include <QFile>
+
 #include <climits>
+#include <cstring>
 
 namespace {
 
@@ -164,6 +167,16 @@ QByteArray ToUtf8CodeUnits(const QString& text)
         }
     }
     return out;
+}
+
+QByteArray NativePath(const QString& path)
+{
+    return QFile::encodeName(path);
+}
+
+QString SystemErrorText(int code)
+{
+    return QString::fromLocal8Bit(std::strerror(code));
 }
 
 QString FromAnsi(const QByteArray& bytes)

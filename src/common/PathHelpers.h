@@ -31,6 +31,12 @@ QString AddFileNameSuffix(const QString& path, const QString& suffix);
 // 3-byte sequences), no byte-order mark.
 QByteArray ToUtf8CodeUnits(const QString& text);
 
+// path in the file system's encoding, for a system call.
+QByteArray NativePath(const QString& path);
+
+// The system's words for an errno value.
+QString SystemErrorText(int code);
+
 // 8-bit text in the platform's narrow encoding (the locale's, which Qt takes
 // as UTF-8 on Linux) to UTF-16; the whole array is converted.
 QString FromAnsi(const QByteArray& bytes);

@@ -1,5 +1,7 @@
 #include "RegularFile.h"
 
+#include "PathHelpers.h"
+
 #include <QFile>
 
 #include <cerrno>
@@ -16,11 +18,6 @@ bool Fail(QString* error, const QString& text)
     if (error)
         *error = text;
     return false;
-}
-
-QString SystemReason(int code)
-{
-    return QString::fromLocal8Bit(std::strerror(code));
 }
 
 // What a file that is no regular file is, for the message.
@@ -55,13 +52,13 @@ bool OpenRegularFile(const QString& path, QFile* file, QString* error)
     // effects); the open below checks again, as the name may change between.
     struct stat before {};
     if (::stat(native.constData(), &before) != 0)
-        return Fail(error, QStringLiteral("Cannot open %1: %2").arg(path, SystemReason(errno)));
+        return Fail(error, QStringLiteral("Cannot open %1: %2").arg(path, SystemErrorText(errno)));
     if (!RefuseIrregular(path, before.st_mode, error))
         return false;
     // Non-blocking, so a FIFO put in its place cannot make the open wait.
     const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
-        return Fail(error, QStringLiteral("Cannot open %1: %2").arg(path, SystemReason(errno)));
+        return Fail(error, QStringLiteral("Cannot open %1: %2").arg(path, SystemErrorText(errno)));
     struct stat opened {};
     if (::fstat(fd, &opened) != 0 || !RefuseIrregular(path, opened.st_mode, error)) {
         ::close(fd);
@@ -71,7 +68,7 @@ bool OpenRegularFile(const QString& path, QFile* file, QString* error)
     if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
         const int code = errno;
         ::close(fd);
-        return Fail(error, QStringLiteral("Cannot open %1: %2").arg(path, SystemReason(code)));
+        return Fail(error, QStringLiteral("Cannot open %1: %2").arg(path, SystemErrorText(code)));
     }
     if (!file->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);

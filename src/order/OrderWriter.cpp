@@ -2,6 +2,7 @@
 
 #include "EarlyOrderPack.h"
 #include "OrderLock.h"
+#include "PathHelpers.h"
 #include "StagedPack.h"
 #include "ZyLog.h"
 
@@ -33,16 +34,6 @@ using FormMaker = std::function<bool(QByteArray* form, QString* error)>;
 const char* const kStagedForm = "form";
 const char* const kStagedReadme = "readme";
 const char* const kCompleteSuffix = ".complete";
-
-QString SystemText(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
-
-QByteArray Native(const QString& path)
-{
-    return QFile::encodeName(path);
-}
 
 // One file of an order: where the staged copy lies, where it goes.
 struct OrderFile
@@ -89,13 +80,13 @@ bool ResolveTargets(QList<OrderFile>* files, QString* error)
 
 bool SyncPath(const QString& path, int flags, QString* error)
 {
-    const int fd = ::open(Native(path).constData(), flags | O_CLOEXEC);
+    const int fd = ::open(NativePath(path).constData(), flags | O_CLOEXEC);
     const bool synced = fd >= 0 && ::fsync(fd) == 0;
     const int cause = errno;
     if (fd >= 0)
         ::close(fd);
     if (!synced)
-        *error = QStringLiteral("Cannot write %1 to disk: %2").arg(path, SystemText(cause));
+        *error = QStringLiteral("Cannot write %1 to disk: %2").arg(path, SystemErrorText(cause));
     return synced;
 }
 
@@ -110,7 +101,7 @@ struct StagedArchiveMark
     {
         StagedArchiveMark mark;
         struct stat info {};
-        if (::stat(Native(QDir(staging).filePath(QString::fromLatin1(kStagedArchiveName))).constData(), &info) == 0) {
+        if (::stat(NativePath(QDir(staging).filePath(QString::fromLatin1(kStagedArchiveName))).constData(), &info) == 0) {
             mark.size = info.st_size;
             mark.modified = info.st_mtim;
         }
@@ -170,15 +161,15 @@ RunEnd PackBesides(const QString& staging, const QList<ArchiveImage>& images, st
 void KeepPermissions(const QString& staged, const QString& target)
 {
     struct stat old {};
-    if (::stat(Native(target).constData(), &old) == 0)
-        ::chmod(Native(staged).constData(), old.st_mode & 07777);
+    if (::stat(NativePath(target).constData(), &old) == 0)
+        ::chmod(NativePath(staged).constData(), old.st_mode & 07777);
 }
 
 // Puts a staged file in place in one rename. A link's target on another file
 // system is written beside that target and renamed there.
 bool PlaceFile(const QString& staged, const QString& target, QString* error)
 {
-    if (::rename(Native(staged).constData(), Native(target).constData()) == 0)
+    if (::rename(NativePath(staged).constData(), NativePath(target).constData()) == 0)
         return true;
     const int cause = errno;
     if (cause == EXDEV) {
@@ -192,7 +183,7 @@ bool PlaceFile(const QString& staged, const QString& target, QString* error)
         *error = QStringLiteral("Cannot write %1: %2").arg(target, copy.errorString());
         return false;
     }
-    *error = QStringLiteral("Cannot move the new file to %1: %2").arg(target, SystemText(cause));
+    *error = QStringLiteral("Cannot move the new file to %1: %2").arg(target, SystemErrorText(cause));
     return false;
 }
 
@@ -235,10 +226,10 @@ bool SyncStaged(const QString& staging, const QList<OrderFile>& files, QString* 
 // fits is looked at further.
 QStringList StagingFolders(const OrderPaths& paths)
 {
-    const QByteArray prefix = Native(QFileInfo(paths.stagingPrefix).fileName());
+    const QByteArray prefix = NativePath(QFileInfo(paths.stagingPrefix).fileName());
     const QByteArray completeSuffix(kCompleteSuffix);
     QStringList found;
-    DIR* folder = ::opendir(Native(paths.folder).constData());
+    DIR* folder = ::opendir(NativePath(paths.folder).constData());
     if (folder == nullptr)
         return found;
     while (const struct dirent* entry = ::readdir(folder)) {
@@ -252,7 +243,7 @@ QStringList StagingFolders(const OrderPaths& paths)
             continue;
         const QString path = QDir(paths.folder).filePath(QFile::decodeName(name));
         struct stat info {};
-        if (::lstat(Native(path).constData(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid())
+        if (::lstat(NativePath(path).constData(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid())
             found << path;
     }
     ::closedir(folder);
@@ -362,8 +353,8 @@ RunEnd StageOrder(const QString& staging, std::unique_ptr<StagedPack> early, con
         return RunEnd::Failed;
     if (!step(OrderWriteStep::Synced))
         return RunEnd::Stopped;
-    if (::rename(Native(staging).constData(), Native(staging + QLatin1String(kCompleteSuffix)).constData()) != 0) {
-        *error = QStringLiteral("Cannot mark %1 complete: %2").arg(staging, SystemText(errno));
+    if (::rename(NativePath(staging).constData(), NativePath(staging + QLatin1String(kCompleteSuffix)).constData()) != 0) {
+        *error = QStringLiteral("Cannot mark %1 complete: %2").arg(staging, SystemErrorText(errno));
         return RunEnd::Failed;
     }
     return step(OrderWriteStep::MarkedComplete) ? RunEnd::Done : RunEnd::Stopped;
@@ -385,7 +376,7 @@ RunEnd PlaceOrder(const QString& complete, const QList<OrderFile>& files, const 
             return RunEnd::Stopped;
     }
     // Empty by now; anything left in it goes with it.
-    if (::rmdir(Native(complete).constData()) != 0)
+    if (::rmdir(NativePath(complete).constData()) != 0)
         QDir(complete).removeRecursively();
     return RunEnd::Done;
 }

@@ -1,5 +1,6 @@
 #include "StagedPack.h"
 
+#include "PathHelpers.h"
 #include "RegularFile.h"
 
 #include <QDir>
@@ -15,16 +16,6 @@
 namespace {
 
 const char* const kStagedImages = "images";
-
-QString SystemText(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
-
-QByteArray Native(const QString& path)
-{
-    return QFile::encodeName(path);
-}
 
 bool ValidMemberName(const QString& name)
 {
@@ -59,9 +50,9 @@ QString StagedImagesFolder(const QString& staging)
 
 bool MakeStagingFolder(const OrderPaths& paths, QString* staging, QString* error)
 {
-    QByteArray name = Native(paths.stagingPrefix + QString(kStagingRandomLength, QLatin1Char('X')));
+    QByteArray name = NativePath(paths.stagingPrefix + QString(kStagingRandomLength, QLatin1Char('X')));
     if (::mkdtemp(name.data()) == nullptr) {
-        *error = QStringLiteral("Cannot create a folder beside %1: %2").arg(paths.form, SystemText(errno));
+        *error = QStringLiteral("Cannot create a folder beside %1: %2").arg(paths.form, SystemErrorText(errno));
         return false;
     }
     *staging = QFile::decodeName(name);
@@ -70,18 +61,18 @@ bool MakeStagingFolder(const OrderPaths& paths, QString* staging, QString* error
 
 bool WriteNewFile(const QString& path, const QByteArray& bytes, mode_t mode, bool exact, QString* error)
 {
-    const int fd = ::open(Native(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
+    const int fd = ::open(NativePath(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
     if (fd < 0) {
-        *error = QStringLiteral("Cannot create %1: %2").arg(path, SystemText(errno));
+        *error = QStringLiteral("Cannot create %1: %2").arg(path, SystemErrorText(errno));
         return false;
     }
     if (!WriteAll(fd, bytes.constData(), size_t(bytes.size()))) {
-        *error = QStringLiteral("Cannot write %1: %2").arg(path, SystemText(errno));
+        *error = QStringLiteral("Cannot write %1: %2").arg(path, SystemErrorText(errno));
         ::close(fd);
         return false;
     }
     if ((exact && ::fchmod(fd, mode) != 0) || ::close(fd) != 0) {
-        *error = QStringLiteral("Cannot write %1: %2").arg(path, SystemText(errno));
+        *error = QStringLiteral("Cannot write %1: %2").arg(path, SystemErrorText(errno));
         return false;
     }
     return true;
@@ -150,7 +141,7 @@ bool CopyBytes(int in, int out, off_t size)
 // Whether the file at path holds exactly bytes.
 bool FileHolds(const QString& path, const QByteArray& bytes)
 {
-    const int fd = ::open(Native(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    const int fd = ::open(NativePath(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0)
         return false;
     struct stat info {};
@@ -179,7 +170,7 @@ StagedPack::Source StagedPack::SourceAt(const QString& name, const QString& path
     Source source;
     source.name = name;
     struct stat info {};
-    if (!path.isEmpty() && ::stat(Native(path).constData(), &info) == 0)
+    if (!path.isEmpty() && ::stat(NativePath(path).constData(), &info) == 0)
         source.Take(info);
     return source;
 }
@@ -197,9 +188,9 @@ StagedPack::Source StagedPack::SourceOf(const QString& name, int fd)
 bool StagedPack::MakeImagesFolder(QString* error)
 {
     const QString folder = ImagesFolder();
-    if (::mkdir(Native(folder).constData(), 0700) == 0)
+    if (::mkdir(NativePath(folder).constData(), 0700) == 0)
         return true;
-    *error = QStringLiteral("Cannot create %1: %2").arg(folder, SystemText(errno));
+    *error = QStringLiteral("Cannot create %1: %2").arg(folder, SystemErrorText(errno));
     return false;
 }
 
@@ -215,7 +206,6 @@ bool StagedPack::AddName(const QString& name, QString* error)
         *error = QStringLiteral("Two images have the name %1 in the archive.").arg(name);
         return false;
     }
-    m_staged << QDir(ImagesFolder()).filePath(name);
     return true;
 }
 
@@ -227,12 +217,12 @@ bool StagedPack::StageBytes(const ArchiveImage& image, QString* error)
         return false;
     const Source source = SourceAt(image.name, image.sourcePath);
     m_sources.append(source);
-    const QString staged = m_staged.last();
+    const QString staged = StagedPath(source.name);
     if (!WriteNewFile(staged, image.bytes, source.known ? source.mode : 0666, source.known, error))
         return false;
     if (source.known) {
         const struct timespec times[2] = {{0, UTIME_OMIT}, source.modified};
-        ::utimensat(AT_FDCWD, Native(staged).constData(), times, 0);
+        ::utimensat(AT_FDCWD, NativePath(staged).constData(), times, 0);
     }
     return true;
 }
@@ -246,10 +236,10 @@ bool StagedPack::StageCopy(const ImageFileCopy& file, QString* error)
         return false;
     const Source source = SourceOf(file.name, in.handle());
     m_sources.append(source);
-    const QString staged = m_staged.last();
-    const int out = ::open(Native(staged).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    const QString staged = StagedPath(source.name);
+    const int out = ::open(NativePath(staged).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (out < 0) {
-        *error = QStringLiteral("Cannot create %1: %2").arg(staged, SystemText(errno));
+        *error = QStringLiteral("Cannot create %1: %2").arg(staged, SystemErrorText(errno));
         return false;
     }
     const struct timespec times[2] = {{0, UTIME_OMIT}, source.modified};
@@ -257,7 +247,7 @@ bool StagedPack::StageCopy(const ImageFileCopy& file, QString* error)
                         && ::futimens(out, times) == 0;
     const int cause = errno;
     if (::close(out) != 0 || !copied) {
-        *error = QStringLiteral("Cannot write %1: %2").arg(staged, SystemText(copied ? errno : cause));
+        *error = QStringLiteral("Cannot write %1: %2").arg(staged, SystemErrorText(copied ? errno : cause));
         return false;
     }
     return true;
@@ -273,7 +263,10 @@ bool StagedPack::StartWith(const QString& staging, const QList<Item>& items,
     for (const Item& item : items)
         if (!(this->*stage)(item, error))
             return false;
-    m_started = m_pack.Start(m_staged, ArchivePath(), &m_startError);
+    QStringList staged;
+    for (const Source& source : m_sources)
+        staged << StagedPath(source.name);
+    m_started = m_pack.Start(staged, ArchivePath(), &m_startError);
     if (m_started)
         m_toDisk.emplace(ArchivePath());
     return true;
@@ -289,9 +282,14 @@ bool StagedPack::StartCopies(const QString& staging, const QList<ImageFileCopy>&
     return StartWith(staging, files, &StagedPack::StageCopy, error);
 }
 
+QString StagedPack::StagedPath(const QString& name) const
+{
+    return QDir(ImagesFolder()).filePath(name);
+}
+
 bool StagedPack::StagedHolds(const QString& name, const QByteArray& bytes) const
 {
-    return FileHolds(QDir(ImagesFolder()).filePath(name), bytes);
+    return FileHolds(StagedPath(name), bytes);
 }
 
 bool StagedPack::Holds(const QList<ArchiveImage>& images) const

@@ -89,6 +89,7 @@ private:
     bool AddName(const QString& name, QString* error);
     bool StageBytes(const ArchiveImage& image, QString* error);
     bool StageCopy(const ImageFileCopy& file, QString* error);
+    QString StagedPath(const QString& name) const;
     bool StagedHolds(const QString& name, const QByteArray& bytes) const;
     // Stages each item by stage, then starts the archiver on the copies.
     template <typename Item>
@@ -97,7 +98,6 @@ private:
 
     QString m_staging;
     QList<Source> m_sources;
-    QStringList m_staged;
     ArchiverPack m_pack;
     QString m_startError;
     bool m_started = false;

@@ -43,9 +43,15 @@ QString* EarlyField(EarlyOrderRequest* request, const QString& name)
     return nullptr;
 }
 
-bool OneOf(const QString& name, std::initializer_list<const char*> names)
+template <typename Names>
+bool Among(const QString& name, const Names& names)
 {
-    return std::any_of(names.begin(), names.end(), [&name](const char* one) { return name == QLatin1String(one); });
+    return std::any_of(std::begin(names), std::end(names), [&name](const char* one) { return name == QLatin1String(one); });
+}
+
+bool Among(const QString& name, std::initializer_list<const char*> names)
+{
+    return Among<std::initializer_list<const char*>>(name, names);
 }
 
 // make's arguments read as the parser reads them, for the pack started
@@ -65,15 +71,15 @@ std::optional<EarlyOrderRequest> EarlyMakeRequest(int argc, char** argv)
             return std::nullopt;
         const int equals = arg.indexOf(QLatin1Char('='));
         const QString name = arg.mid(2, equals < 0 ? -1 : equals - 2);
-        if (equals < 0 && OneOf(name, {"overwrite", "raw", "strict", "json", "quiet", "verbose"})) {
+        if (Among(name, {"from", "set", "dry-run", "version"}))
+            return std::nullopt;
+        if (equals < 0 && (Among(name, kSwitches) || Among(name, {"quiet", "verbose"}))) {
             request.overwrite = request.overwrite || name == QLatin1String("overwrite");
             request.raw = request.raw || name == QLatin1String("raw");
             continue;
         }
-        const bool valueOption = name == QLatin1String("log-level")
-                                 || std::any_of(std::begin(kValueOptions), std::end(kValueOptions),
-                                                [&name](const char* option) { return name == QLatin1String(option); });
-        if (!valueOption || OneOf(name, {"from", "set"}) || (equals < 0 && i + 1 >= argc))
+        const bool valueOption = name == QLatin1String("log-level") || Among(name, kValueOptions);
+        if (!valueOption || (equals < 0 && i + 1 >= argc))
             return std::nullopt;
         const QString value = equals >= 0 ? arg.mid(equals + 1) : QString::fromLocal8Bit(argv[++i]);
         QString* field = EarlyField(&request, name);
